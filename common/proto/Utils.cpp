@@ -1,0 +1,133 @@
+#include "common/proto/Utils.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace Vorkel::Common::Proto {
+namespace {
+
+constexpr std::string_view kRecipientSeparators = ",;\r\n";
+
+const std::regex& UsernamePattern() {
+  static const std::regex pattern("^[a-z0-9][a-z0-9._-]{0,63}$");
+  return pattern;
+}
+
+const std::regex& DomainPattern() {
+  static const std::regex pattern("^(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,63}$");
+  return pattern;
+}
+
+const std::regex& EmailPattern() {
+  static const std::regex pattern(
+      "^[A-Za-z0-9._%+-]+@(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,63}$");
+  return pattern;
+}
+
+bool Matches(std::string_view text, const std::regex& pattern) {
+  return std::regex_search(text.begin(), text.end(), pattern);
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string ToLower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return out;
+}
+
+void AppendDifference(std::string& report, std::optional<std::string_view> label, std::optional<std::string_view> own,
+                      std::optional<std::string_view> other, std::string_view firstText,
+                      std::string_view secondText) {
+  if (own.value_or("") == other.value_or("")) return;
+  if (!report.empty()) report += Utils::kDifferenceSeparator;
+  if (label) report += *label;
+  report += firstText;
+  report += own ? *own : Utils::kNullMarker;
+  report += secondText;
+  report += other ? *other : Utils::kNullMarker;
+  report += "'";
+}
+
+const std::optional<std::string>* Find(const OrderedDictionary& dictionary, const std::string& key) {
+  for (const auto& [entryKey, value] : dictionary) {
+    if (entryKey == key) return &value;
+  }
+  return nullptr;
+}
+
+std::optional<std::string_view> View(const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  return std::string_view(*value);
+}
+
+}  // namespace
+
+int32_t Utils::GetHashCode(std::span<const uint8_t> bytes) {
+  uint32_t hash = 0;
+  for (size_t i = 0; i < bytes.size(); i += 4) {
+    uint32_t word = 0;
+    for (size_t j = 0; j < 4 && i + j < bytes.size(); ++j) word |= uint32_t{bytes[i + j]} << (8 * j);
+    hash ^= word;
+  }
+  return static_cast<int32_t>(hash);
+}
+
+Bytes Utils::Combine(std::span<const uint8_t> first, std::span<const uint8_t> second) {
+  Bytes combined;
+  combined.reserve(first.size() + second.size());
+  combined.insert(combined.end(), first.begin(), first.end());
+  combined.insert(combined.end(), second.begin(), second.end());
+  return combined;
+}
+
+bool Utils::IsValidUsername(std::string_view text) { return Matches(text, UsernamePattern()); }
+bool Utils::IsValidDomain(std::string_view text) { return Matches(text, DomainPattern()); }
+bool Utils::IsValidEmail(std::string_view text) { return Matches(text, EmailPattern()); }
+
+std::vector<std::string> Utils::ParseRecipients(std::string_view text) {
+  std::vector<std::string> recipients;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find_first_of(kRecipientSeparators, start), text.size());
+    const std::string candidate = ToLower(Trim(text.substr(start, end - start)));
+    if (!candidate.empty() && IsValidUsername(candidate)) recipients.push_back(candidate);
+    start = end + 1;
+  }
+  return recipients;
+}
+
+void Utils::StringDifference(std::string& report, std::optional<std::string_view> label,
+                             std::optional<std::string_view> own, std::optional<std::string_view> other) {
+  AppendDifference(report, label, own, other, ": '", "' differs from '");
+}
+
+void Utils::StringDifferenceDekPay(std::string& report, std::optional<std::string_view> label,
+                                   std::optional<std::string_view> own, std::optional<std::string_view> other) {
+  AppendDifference(report, label, own, other, ": the data key has '", "' but the payload has '");
+}
+
+void Utils::DictionaryDifference(std::string& report, const OrderedDictionary& own, const OrderedDictionary& other) {
+  std::vector<std::string> keys;
+  auto addKey = [&keys](const std::string& key) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  };
+  for (const auto& entry : own) addKey(entry.first);
+  for (const auto& entry : other) addKey(entry.first);
+
+  for (const auto& key : keys) {
+    const auto* ownValue = Find(own, key);
+    const auto* otherValue = Find(other, key);
+    StringDifference(report, key, ownValue ? View(*ownValue) : std::optional<std::string_view>(kMissingKeyMarker),
+                     otherValue ? View(*otherValue) : std::optional<std::string_view>(kMissingKeyMarker));
+  }
+}
+
+}  // namespace Vorkel::Common::Proto
