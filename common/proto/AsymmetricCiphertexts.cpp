@@ -3,8 +3,8 @@
 namespace Vorkel::Common::Proto::Records {
 
 Proto::IesEcP256Sha256Aes256CbcSha256Bytes IesEcP256Sha256Aes256CbcSha256Bytes::CreateWith(
-    const Proto::CryptoKey& publicKey, std::span<const uint8_t> ciphertext, std::span<const uint8_t> derivation,
-    std::span<const uint8_t> encoding) {
+    const Proto::CryptoKey& publicKey, std::span<const uint8_t> ciphertext,
+    std::span<const uint8_t> derivation, std::span<const uint8_t> encoding) {
   Proto::IesEcP256Sha256Aes256CbcSha256Bytes record;
   record.set_derivation(std::string(AsStringView(derivation)));
   record.set_encoding(std::string(AsStringView(encoding)));
@@ -13,7 +13,8 @@ Proto::IesEcP256Sha256Aes256CbcSha256Bytes IesEcP256Sha256Aes256CbcSha256Bytes::
   return record;
 }
 
-Proto::AsymEncryptedBytes AsymEncryptedBytes::CreateWith(const Proto::IesEcP256Sha256Aes256CbcSha256Bytes& ies) {
+Proto::AsymEncryptedBytes AsymEncryptedBytes::CreateWith(
+    const Proto::IesEcP256Sha256Aes256CbcSha256Bytes& ies) {
   Proto::AsymEncryptedBytes container;
   container.set_encryption_schema(ENCRYPTION_SCHEMA_IES_EC_P256);
   container.set_bytes(ProtoBase::GetByteString(ies));
@@ -32,7 +33,8 @@ Proto::AsymEncryptedBytes AsymEncryptedBytes::CreateWith(const Proto::CryptoKey&
                                                          std::span<const uint8_t> ciphertext,
                                                          std::span<const uint8_t> derivation,
                                                          std::span<const uint8_t> encoding) {
-  return CreateWith(IesEcP256Sha256Aes256CbcSha256Bytes::CreateWith(publicKey, ciphertext, derivation, encoding));
+  return CreateWith(
+      IesEcP256Sha256Aes256CbcSha256Bytes::CreateWith(publicKey, ciphertext, derivation, encoding));
 }
 
 Proto::AsymEncryptedBytesWithKeyId AsymEncryptedBytesWithKeyId::Create(

@@ -16,7 +16,8 @@ struct IesEcP256Sha256Aes256CbcSha256Bytes {
                                                                std::span<const uint8_t> encoding);
 
   template <CanonicalKey T>
-  static Proto::IesEcP256Sha256Aes256CbcSha256Bytes CreateWith(const T& publicKey, std::span<const uint8_t> ciphertext,
+  static Proto::IesEcP256Sha256Aes256CbcSha256Bytes CreateWith(const T& publicKey,
+                                                               std::span<const uint8_t> ciphertext,
                                                                std::span<const uint8_t> derivation,
                                                                std::span<const uint8_t> encoding) {
     return CreateWith(CryptoKey::FromCanonicalKey(publicKey), ciphertext, derivation, encoding);
@@ -25,9 +26,11 @@ struct IesEcP256Sha256Aes256CbcSha256Bytes {
 
 struct AsymEncryptedBytes {
   static Proto::AsymEncryptedBytes CreateWith(const Proto::IesEcP256Sha256Aes256CbcSha256Bytes& ies);
-  static Proto::AsymEncryptedBytes CreateWith(const Proto::HybridEcP256Mlkem768Sha256Aes256CbcSha256Bytes& hybrid);
+  static Proto::AsymEncryptedBytes CreateWith(
+      const Proto::HybridEcP256Mlkem768Sha256Aes256CbcSha256Bytes& hybrid);
 
-  static Proto::AsymEncryptedBytes CreateWith(const Proto::CryptoKey& publicKey, std::span<const uint8_t> ciphertext,
+  static Proto::AsymEncryptedBytes CreateWith(const Proto::CryptoKey& publicKey,
+                                              std::span<const uint8_t> ciphertext,
                                               std::span<const uint8_t> derivation,
                                               std::span<const uint8_t> encoding);
 
@@ -35,7 +38,8 @@ struct AsymEncryptedBytes {
   static Proto::AsymEncryptedBytes CreateWith(const T& publicKey, std::span<const uint8_t> ciphertext,
                                               std::span<const uint8_t> derivation,
                                               std::span<const uint8_t> encoding) {
-    return CreateWith(IesEcP256Sha256Aes256CbcSha256Bytes::CreateWith(publicKey, ciphertext, derivation, encoding));
+    return CreateWith(
+        IesEcP256Sha256Aes256CbcSha256Bytes::CreateWith(publicKey, ciphertext, derivation, encoding));
   }
 };
 

@@ -13,7 +13,8 @@ constexpr int8_t kInvalid = -1;
 constexpr std::array<int8_t, 256> MakeDecodeTable() {
   std::array<int8_t, 256> table{};
   table.fill(kInvalid);
-  for (size_t i = 0; i < kAlphabet.size(); ++i) table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
+  for (size_t i = 0; i < kAlphabet.size(); ++i)
+    table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
   return table;
 }
 
@@ -56,7 +57,8 @@ Bytes Decode(std::string_view text) {
   for (char c : text) {
     if (!IsSpace(c)) compact += c;
   }
-  if (compact.size() % 4 != 0) throw FormatError("The text is not valid base64: its length is not a multiple of four.");
+  if (compact.size() % 4 != 0)
+    throw FormatError("The text is not valid base64: its length is not a multiple of four.");
 
   size_t padding = 0;
   if (!compact.empty() && compact.back() == '=') ++padding;
@@ -69,7 +71,8 @@ Bytes Decode(std::string_view text) {
   int bits = 0;
   for (size_t i = 0; i < dataChars; ++i) {
     const int8_t value = kDecodeTable[static_cast<uint8_t>(compact[i])];
-    if (value == kInvalid) throw FormatError("The text is not valid base64: it holds a character outside the alphabet.");
+    if (value == kInvalid)
+      throw FormatError("The text is not valid base64: it holds a character outside the alphabet.");
     accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
     bits += 6;
     if (bits >= 8) {
@@ -83,8 +86,10 @@ Bytes Decode(std::string_view text) {
 std::string ToUrlSafe(std::string_view standardBase64) {
   std::string out(standardBase64);
   for (char& c : out) {
-    if (c == '/') c = '_';
-    else if (c == '+') c = '-';
+    if (c == '/')
+      c = '_';
+    else if (c == '+')
+      c = '-';
   }
   return out;
 }

@@ -23,8 +23,8 @@ namespace Base64 {
 // Standard alphabet ('+', '/'), '=' padding, no line breaks.
 std::string Encode(std::span<const uint8_t> bytes);
 
-// Decodes standard base64. White space between characters is skipped; anything else outside the alphabet, a wrong
-// length or misplaced padding is a FormatError. URL-safe text ('-', '_') is therefore refused.
+// Decodes standard base64. White space between characters is skipped; anything else outside the alphabet, a
+// wrong length or misplaced padding is a FormatError. URL-safe text ('-', '_') is therefore refused.
 Bytes Decode(std::string_view text);
 
 // The URL-safe form keeps the '=' padding: '+' becomes '-' and '/' becomes '_'.

@@ -8,7 +8,8 @@
 
 namespace Vorkel::Common::Proto {
 
-// The algorithm and kind that a canonical key record stands for; FromCanonicalKey copies them into a CryptoKey.
+// The algorithm and kind that a canonical key record stands for; FromCanonicalKey copies them into a
+// CryptoKey.
 template <class T>
 struct CanonicalKeyTraits {};
 
@@ -30,14 +31,15 @@ concept CanonicalKey = Message<T> && requires {
   { CanonicalKeyTraits<T>::kKeyType } -> std::convertible_to<KeyType>;
 };
 
-// EC integers in records: written in minimal big-endian two's-complement form (a leading 0x00 when the top bit of
-// the first byte is set, no other leading zeros, and 0 as the single byte 0x00); read as unsigned magnitudes.
+// EC integers in records: written in minimal big-endian two's-complement form (a leading 0x00 when the top
+// bit of the first byte is set, no other leading zeros, and 0 as the single byte 0x00); read as unsigned
+// magnitudes.
 namespace EcInteger {
 
 Bytes ToCanonical(std::span<const uint8_t> unsignedBigEndian);
 
-// The magnitude as exactly `width` big-endian bytes; leading zero bytes of the input are ignored. A value that does
-// not fit is an ApplicationError.
+// The magnitude as exactly `width` big-endian bytes; leading zero bytes of the input are ignored. A value
+// that does not fit is an ApplicationError.
 Bytes ToFixedWidth(std::span<const uint8_t> canonical, size_t width);
 
 }  // namespace EcInteger
@@ -45,7 +47,8 @@ Bytes ToFixedWidth(std::span<const uint8_t> canonical, size_t width);
 namespace Records {
 
 struct EccPrivateKey {
-  // Parses the key bytes without looking at the key's algorithm or type (ToEccPrivateKey is the checked form).
+  // Parses the key bytes without looking at the key's algorithm or type (ToEccPrivateKey is the checked
+  // form).
   static Proto::EccPrivateKey Create(const CryptoKey& key);
 };
 

@@ -5,8 +5,8 @@
 
 namespace Vorkel::Common {
 
-// The failure kinds of the record and cryptography layers. Each is its own type so that callers and tests can tell
-// a failed check of ours from a malformed input or a programming fault.
+// The failure kinds of the record and cryptography layers. Each is its own type so that callers and tests can
+// tell a failed check of ours from a malformed input or a programming fault.
 
 // A failed check of the system's own: wrong key algorithm, type or length, an unsupported value.
 class ApplicationError : public std::runtime_error {

@@ -28,10 +28,12 @@ TRecord ToCheckedEcc(const Proto::CryptoKey& key) {
 template <class TRecord>
 TRecord ToCheckedHybrid(const Proto::CryptoKey& key, KeyType expectedType) {
   if (key.key_algo() != KEY_ALGO_HYBRID_EC_ML_KEM) {
-    throw ApplicationError("The key is not a hybrid EC + ML-KEM key; its algorithm is " + EnumText(key.key_algo()));
+    throw ApplicationError("The key is not a hybrid EC + ML-KEM key; its algorithm is " +
+                           EnumText(key.key_algo()));
   }
   if (key.key_type() != expectedType) {
-    throw ApplicationError("The hybrid key is not of the expected kind; its key type is " + EnumText(key.key_type()));
+    throw ApplicationError("The hybrid key is not of the expected kind; its key type is " +
+                           EnumText(key.key_type()));
   }
   return Proto::CreateFromByteString<TRecord>(key.key_bytes());
 }
@@ -46,7 +48,8 @@ Proto::CryptoKey CryptoKey::CreateWith(std::span<const uint8_t> keyBytes, KeyAlg
   return key;
 }
 
-Proto::CryptoKey CryptoKey::CreateWith(const google::protobuf::MessageLite& keyRecord, KeyAlgo algo, KeyType type) {
+Proto::CryptoKey CryptoKey::CreateWith(const google::protobuf::MessageLite& keyRecord, KeyAlgo algo,
+                                       KeyType type) {
   Proto::CryptoKey key;
   key.set_key_algo(algo);
   key.set_key_type(type);
@@ -75,7 +78,8 @@ Proto::HybridEcMlKemPrivateKey CryptoKey::ToHybridEcMlKemPrivateKey(const Proto:
 }
 
 std::string CryptoKey::Explain(const Proto::CryptoKey& key) {
-  return "Key of " + std::to_string(key.key_bytes().size()) + " bytes, algorithm " + EnumText(key.key_algo()) + ".";
+  return "Key of " + std::to_string(key.key_bytes().size()) + " bytes, algorithm " +
+         EnumText(key.key_algo()) + ".";
 }
 
 Proto::CryptoKeyPair CryptoKeyPair::Create(const Proto::EccKeyPair& eccPair) {
@@ -107,8 +111,8 @@ Proto::EccKeyPair CryptoKeyPair::ToEccKeyPair(const Proto::CryptoKeyPair& pair) 
 }
 
 void ThrowWrongDataType(DataType actual, std::string_view expectedWhat) {
-  throw ApplicationError("The typed data holds data type " + EnumText(actual) + ", not " + std::string(expectedWhat) +
-                         ".");
+  throw ApplicationError("The typed data holds data type " + EnumText(actual) + ", not " +
+                         std::string(expectedWhat) + ".");
 }
 
 Proto::CryptoKey TypedData::AsCryptoKey(const Proto::TypedData& typed) {

@@ -24,7 +24,8 @@ namespace Records {
 
 struct CryptoKey {
   static Proto::CryptoKey CreateWith(std::span<const uint8_t> keyBytes, KeyAlgo algo, KeyType type);
-  static Proto::CryptoKey CreateWith(const google::protobuf::MessageLite& keyRecord, KeyAlgo algo, KeyType type);
+  static Proto::CryptoKey CreateWith(const google::protobuf::MessageLite& keyRecord, KeyAlgo algo,
+                                     KeyType type);
 
   template <CanonicalKey T>
   static Proto::CryptoKey FromCanonicalKey(const T& key) {
@@ -58,7 +59,8 @@ struct CryptoKeyPair {
   static Proto::CryptoKeyPair Create(const Proto::EccKeyPair& eccPair);
 
   // The hybrid pair of an EC pair and an ML-KEM pair; the halves are taken as they are.
-  static Proto::CryptoKeyPair CreateWith(const Proto::CryptoKeyPair& eccPair, const Proto::CryptoKeyPair& mlKemPair);
+  static Proto::CryptoKeyPair CreateWith(const Proto::CryptoKeyPair& eccPair,
+                                         const Proto::CryptoKeyPair& mlKemPair);
 
   static Proto::EccKeyPair ToEccKeyPair(const Proto::CryptoKeyPair& pair);
 };

@@ -1,6 +1,7 @@
 #include "common/proto/ProtoBase.h"
 
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/util/json_util.h>
 
 namespace Vorkel::Common::Proto {
 
@@ -34,7 +35,8 @@ google::protobuf::Timestamp ProtoBase::GetTimestamp(std::chrono::system_clock::t
 void ProtoBase::MergeFrom(google::protobuf::Message& message, std::span<const uint8_t> bytes) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ParseError("The record is too large to decode.");
   google::protobuf::io::CodedInputStream input(bytes.data(), static_cast<int>(bytes.size()));
-  if (!message.MergeFromCodedStream(&input)) {
+  // A zero tag or a stray end-group tag would stop the parser early and silently drop the rest of the input.
+  if (!message.MergeFromCodedStream(&input) || !input.ConsumedEntireMessage()) {
     throw ParseError("The bytes are not a valid " + message.GetDescriptor()->name() + " record.");
   }
 }
@@ -42,12 +44,20 @@ void ProtoBase::MergeFrom(google::protobuf::Message& message, std::span<const ui
 bool ProtoBase::Equals(const google::protobuf::Message& a, const google::protobuf::Message& b) {
   if (&a == &b) return true;
   if (a.GetDescriptor() != b.GetDescriptor()) return false;
-  // Known fields are written in field order and unknown fields after them, so equal encodings mean equal records.
+  // Known fields are written in field order and unknown fields after them, so equal encodings mean equal
+  // records.
   return a.SerializeAsString() == b.SerializeAsString();
 }
 
+std::string ProtoBase::ToString(const google::protobuf::Message& message) {
+  std::string json;
+  if (!google::protobuf::util::MessageToJsonString(message, &json).ok()) return message.ShortDebugString();
+  return json;
+}
+
 void ProtoBase::ThrowNoDataType(const std::string& typeName) {
-  throw NotImplementedError("The record type " + typeName + " has no data type and cannot be wrapped as typed data.");
+  throw NotImplementedError("The record type " + typeName +
+                            " has no data type and cannot be wrapped as typed data.");
 }
 
 std::string EnumText(const google::protobuf::EnumDescriptor* descriptor, int value) {

@@ -21,8 +21,9 @@ using Vorkel::Common::Bytes;
 template <class T>
 concept Message = std::derived_from<T, google::protobuf::Message>;
 
-// The data-type tag of a message type, for wrapping it in a TypedData. Types that have a tag specialise this with a
-// static constexpr `value`; the others have none, and asking for it fails at run time as the base operation does.
+// The data-type tag of a message type, for wrapping it in a TypedData. Types that have a tag specialise this
+// with a static constexpr `value`; the others have none, and asking for it fails at run time as the base
+// operation does.
 template <class T>
 struct DataTypeOf {};
 
@@ -52,13 +53,18 @@ struct ProtoBase {
   // Seconds and nanoseconds since the Unix epoch of a UTC instant.
   static google::protobuf::Timestamp GetTimestamp(std::chrono::system_clock::time_point utcTime);
 
-  // Merges the decoded bytes into the message: scalars are replaced, nested messages merged, repeated fields appended.
+  // Merges the decoded bytes into the message: scalars are replaced, nested messages merged, repeated fields
+  // appended.
   static void MergeFrom(google::protobuf::Message& message, std::span<const uint8_t> bytes);
+
+  // protobuf's JSON text of the message, for diagnostics only.
+  static std::string ToString(const google::protobuf::Message& message);
 
   // Record equality: the same type, equal known fields in field order and equal unknown fields.
   static bool Equals(const google::protobuf::Message& a, const google::protobuf::Message& b);
 
-  // Generic factories: empty input gives no message (unlike each type's own Create, which gives an empty one).
+  // Generic factories: empty input gives no message (unlike each type's own Create, which gives an empty
+  // one).
   template <Message T>
   static std::optional<T> Create(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return std::nullopt;
@@ -72,7 +78,8 @@ struct ProtoBase {
     return Create<T>(AsBytes(byteString));
   }
 
-  // Blank text gives no message; so does text that decodes to no bytes. Text that is not base64 is a FormatError.
+  // Blank text gives no message; so does text that decodes to no bytes. Text that is not base64 is a
+  // FormatError.
   template <Message T>
   static std::optional<T> CreateFromBase64(std::string_view base64) {
     if (Base64::IsBlank(base64)) return std::nullopt;

@@ -9,7 +9,8 @@
 
 namespace Vorkel::Common::Proto {
 
-// A message inside a JSON document is one string holding the standard base64 of its encoding; no message is null.
+// A message inside a JSON document is one string holding the standard base64 of its encoding; no message is
+// null.
 template <Message T>
 struct ProtoBaseJsonConverter {
   static void Write(nlohmann::json& json, const std::optional<T>& message) {
@@ -20,8 +21,8 @@ struct ProtoBaseJsonConverter {
     }
   }
 
-  // A null, empty or blank string gives no message; a token that is not a string or null is a type_error of the
-  // JSON library; text that is not base64 is a FormatError.
+  // A null, empty or blank string gives no message; a token that is not a string or null is a type_error of
+  // the JSON library; text that is not base64 is a FormatError.
   static std::optional<T> Read(const nlohmann::json& json) {
     if (json.is_null()) return std::nullopt;
     return ProtoBase::CreateFromBase64<T>(json.get<std::string>());

@@ -7,7 +7,9 @@ bool SymEncryptedBytes::IsAesGcm(const Proto::SymEncryptedBytes& container) {
          container.encryption_algo() == ENCRYPTION_ALGO_AES_GCM_UNSUPPORTED;
 }
 
-bool SymEncryptedBytes::IsAssociatedData(const Proto::SymEncryptedBytes& container) { return IsAesGcm(container); }
+bool SymEncryptedBytes::IsAssociatedData(const Proto::SymEncryptedBytes& container) {
+  return IsAesGcm(container);
+}
 
 Proto::AesGcmBytes SymEncryptedBytes::GetAesGcmBytes(const Proto::SymEncryptedBytes& container) {
   if (!IsAesGcm(container)) {

@@ -9,7 +9,8 @@ Proto::TypedMessage TypedMessage::Create(std::string_view typeName, std::span<co
   return typed;
 }
 
-Proto::TypedMessage TypedMessage::Create(std::string_view typeName, const google::protobuf::MessageLite& message) {
+Proto::TypedMessage TypedMessage::Create(std::string_view typeName,
+                                         const google::protobuf::MessageLite& message) {
   Proto::TypedMessage typed;
   typed.set_message_type(std::string(typeName));
   typed.set_message_bytes(ProtoBase::GetByteString(message));

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/proto/ProtoBase.h"
 #include "common/proto/Keys.pb.h"
+#include "common/proto/ProtoBase.h"
 #include "common/proto/TypedContainers.pb.h"
 
 namespace Vorkel::Common::Proto::Records {
@@ -32,7 +32,8 @@ struct TypedData {
     return typed;
   }
 
-  // Tag-checked accessors: a different tag is an ApplicationError naming it; the bytes are decoded on every call.
+  // Tag-checked accessors: a different tag is an ApplicationError naming it; the bytes are decoded on every
+  // call.
   static Proto::CryptoKey AsCryptoKey(const Proto::TypedData& typed);
   static Proto::CryptoKeyPair AsCryptoKeyPair(const Proto::TypedData& typed);
 };

@@ -43,9 +43,9 @@ std::string ToLower(std::string_view text) {
   return out;
 }
 
-void AppendDifference(std::string& report, std::optional<std::string_view> label, std::optional<std::string_view> own,
-                      std::optional<std::string_view> other, std::string_view firstText,
-                      std::string_view secondText) {
+void AppendDifference(std::string& report, std::optional<std::string_view> label,
+                      std::optional<std::string_view> own, std::optional<std::string_view> other,
+                      std::string_view firstText, std::string_view secondText) {
   if (own.value_or("") == other.value_or("")) return;
   if (!report.empty()) report += Utils::kDifferenceSeparator;
   if (label) report += *label;
@@ -110,11 +110,13 @@ void Utils::StringDifference(std::string& report, std::optional<std::string_view
 }
 
 void Utils::StringDifferenceDekPay(std::string& report, std::optional<std::string_view> label,
-                                   std::optional<std::string_view> own, std::optional<std::string_view> other) {
+                                   std::optional<std::string_view> own,
+                                   std::optional<std::string_view> other) {
   AppendDifference(report, label, own, other, ": the data key has '", "' but the payload has '");
 }
 
-void Utils::DictionaryDifference(std::string& report, const OrderedDictionary& own, const OrderedDictionary& other) {
+void Utils::DictionaryDifference(std::string& report, const OrderedDictionary& own,
+                                 const OrderedDictionary& other) {
   std::vector<std::string> keys;
   auto addKey = [&keys](const std::string& key) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
@@ -125,7 +127,8 @@ void Utils::DictionaryDifference(std::string& report, const OrderedDictionary& o
   for (const auto& key : keys) {
     const auto* ownValue = Find(own, key);
     const auto* otherValue = Find(other, key);
-    StringDifference(report, key, ownValue ? View(*ownValue) : std::optional<std::string_view>(kMissingKeyMarker),
+    StringDifference(report, key,
+                     ownValue ? View(*ownValue) : std::optional<std::string_view>(kMissingKeyMarker),
                      otherValue ? View(*otherValue) : std::optional<std::string_view>(kMissingKeyMarker));
   }
 }

@@ -37,9 +37,11 @@ struct Utils {
                                std::optional<std::string_view> own, std::optional<std::string_view> other);
   // The same, worded for a data-key record compared with a payload record.
   static void StringDifferenceDekPay(std::string& report, std::optional<std::string_view> label,
-                                     std::optional<std::string_view> own, std::optional<std::string_view> other);
+                                     std::optional<std::string_view> own,
+                                     std::optional<std::string_view> other);
   // One StringDifference per key: the own keys in order, then the other's keys that the own lacks.
-  static void DictionaryDifference(std::string& report, const OrderedDictionary& own, const OrderedDictionary& other);
+  static void DictionaryDifference(std::string& report, const OrderedDictionary& own,
+                                   const OrderedDictionary& other);
 };
 
 }  // namespace Vorkel::Common::Proto
