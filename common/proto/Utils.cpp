@@ -53,7 +53,7 @@ void AppendDifference(std::string& report, std::optional<std::string_view> label
   report += own ? *own : Utils::kNullMarker;
   report += secondText;
   report += other ? *other : Utils::kNullMarker;
-  report += "'";
+  report += "'.";
 }
 
 const std::optional<std::string>* Find(const OrderedDictionary& dictionary, const std::string& key) {
@@ -106,13 +106,13 @@ std::vector<std::string> Utils::ParseRecipients(std::string_view text) {
 
 void Utils::StringDifference(std::string& report, std::optional<std::string_view> label,
                              std::optional<std::string_view> own, std::optional<std::string_view> other) {
-  AppendDifference(report, label, own, other, ": '", "' differs from '");
+  AppendDifference(report, label, own, other, " is '", "', not '");
 }
 
 void Utils::StringDifferenceDekPay(std::string& report, std::optional<std::string_view> label,
                                    std::optional<std::string_view> own,
                                    std::optional<std::string_view> other) {
-  AppendDifference(report, label, own, other, ": the data key has '", "' but the payload has '");
+  AppendDifference(report, label, own, other, ": key '", "', data '");
 }
 
 void Utils::DictionaryDifference(std::string& report, const OrderedDictionary& own,

@@ -54,24 +54,24 @@ TEST(UtilsTest, StringDifferenceEntries) {
   Utils::StringDifference(report, "Name", std::nullopt, "");
   EXPECT_EQ(report, "");
   Utils::StringDifference(report, "Name", "a", std::nullopt);
-  EXPECT_EQ(report, "Name: 'a' differs from '(none)'");
+  EXPECT_EQ(report, "Name is 'a', not '(none)'.");
   Utils::StringDifferenceDekPay(report, "User", "x", "y");
-  EXPECT_EQ(report, "Name: 'a' differs from '(none)'; User: the data key has 'x' but the payload has 'y'");
+  EXPECT_EQ(report, "Name is 'a', not '(none)'.; User: key 'x', data 'y'.");
   Utils::StringDifference(report, std::nullopt, "p", "q");
-  EXPECT_EQ(report.substr(report.size() - 24), "; : 'p' differs from 'q'");
+  EXPECT_EQ(report.substr(report.size() - 19), ";  is 'p', not 'q'.");
 }
 
 TEST(UtilsTest, DictionaryDifferenceOrderAndMarkers) {
   std::string report;
   Utils::DictionaryDifference(report, {{"k1", "x"}, {"k2", "y"}}, {{"k2", "y"}, {"k3", "z"}});
-  EXPECT_EQ(report, "k1: 'x' differs from '(missing)'; k3: '(missing)' differs from 'z'");
+  EXPECT_EQ(report, "k1 is 'x', not '(missing)'.; k3 is '(missing)', not 'z'.");
 
   std::string nullVsEmpty;
   Utils::DictionaryDifference(nullVsEmpty, {{"k", std::nullopt}}, {{"k", ""}});
   EXPECT_EQ(nullVsEmpty, "");
   std::string nullVsMissing;
   Utils::DictionaryDifference(nullVsMissing, {{"k", std::nullopt}}, {});
-  EXPECT_EQ(nullVsMissing, "k: '(none)' differs from '(missing)'");
+  EXPECT_EQ(nullVsMissing, "k is '(none)', not '(missing)'.");
 }
 
 }  // namespace
