@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <regex>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Vorkel::Common::Proto {
 namespace {
@@ -56,11 +58,20 @@ void AppendDifference(std::string& report, std::optional<std::string_view> label
   report += "'.";
 }
 
-const std::optional<std::string>* Find(const OrderedDictionary& dictionary, const std::string& key) {
-  for (const auto& [entryKey, value] : dictionary) {
-    if (entryKey == key) return &value;
-  }
-  return nullptr;
+// Entries by key; the first entry wins if a key repeats.
+std::unordered_map<std::string_view, const std::optional<std::string>*> Index(
+    const OrderedDictionary& dictionary) {
+  std::unordered_map<std::string_view, const std::optional<std::string>*> index;
+  index.reserve(dictionary.size());
+  for (const auto& [key, value] : dictionary) index.emplace(key, &value);
+  return index;
+}
+
+const std::optional<std::string>* Find(
+    const std::unordered_map<std::string_view, const std::optional<std::string>*>& index,
+    std::string_view key) {
+  const auto found = index.find(key);
+  return found == index.end() ? nullptr : found->second;
 }
 
 std::optional<std::string_view> View(const std::optional<std::string>& value) {
@@ -117,16 +128,19 @@ void Utils::StringDifferenceDekPay(std::string& report, std::optional<std::strin
 
 void Utils::DictionaryDifference(std::string& report, const OrderedDictionary& own,
                                  const OrderedDictionary& other) {
-  std::vector<std::string> keys;
-  auto addKey = [&keys](const std::string& key) {
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-  };
-  for (const auto& entry : own) addKey(entry.first);
-  for (const auto& entry : other) addKey(entry.first);
+  const auto ownIndex = Index(own);
+  const auto otherIndex = Index(other);
+  std::vector<std::string_view> keys;
+  std::unordered_set<std::string_view> seen;
+  for (const auto* dictionary : {&own, &other}) {
+    for (const auto& entry : *dictionary) {
+      if (seen.insert(entry.first).second) keys.push_back(entry.first);
+    }
+  }
 
-  for (const auto& key : keys) {
-    const auto* ownValue = Find(own, key);
-    const auto* otherValue = Find(other, key);
+  for (const auto key : keys) {
+    const auto* ownValue = Find(ownIndex, key);
+    const auto* otherValue = Find(otherIndex, key);
     StringDifference(report, key,
                      ownValue ? View(*ownValue) : std::optional<std::string_view>(kMissingKeyMarker),
                      otherValue ? View(*otherValue) : std::optional<std::string_view>(kMissingKeyMarker));

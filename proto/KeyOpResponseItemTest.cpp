@@ -1,0 +1,42 @@
+#include "proto/KeyOpResponseItem.h"
+
+#include <gtest/gtest.h>
+
+#include "common/proto/TestHex.h"
+
+namespace Tavri::Proto {
+namespace {
+
+using Vorkel::Common::Testing::Hex;
+
+TEST(KeyOpResponseItemTest, IsErrorWhenTheMessageIsNotBlank) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", false},
+      {"   ", false},
+      {" \t\r\n\v\f", false},
+      {"\u00A0\u2003\u3000\u2028", false},
+      {"x", true},
+      {"  refused  ", true},
+      {"\u200B", true},  // zero-width space is not white space
+      {" \xFF ", true},  // not UTF-8
+      {std::string("\0", 1), true},
+  };
+  for (const auto& [message, isError] : cases) {
+    KeyOpResponseItem item;
+    item.set_error_message(message);
+    EXPECT_EQ(Records::KeyOpResponseItem::IsError(item), isError) << '"' << message << '"';
+  }
+}
+
+TEST(KeyOpResponseItemTest, DerivedBytes) {
+  KeyOpResponseItem item;
+  EXPECT_TRUE(Records::KeyOpResponseItem::NewAdIdBytes(item).empty());
+  item.set_new_associated_data_bytes("\x01\x02");
+  item.set_identity_data_bytes("\x03");
+  EXPECT_EQ(Records::KeyOpResponseItem::NewAdIdBytes(item), Hex("01 02 03"));
+  EXPECT_EQ(Records::KeyOpResponseItem::NewAdBytes(item), Hex("01 02"));
+  EXPECT_EQ(Records::KeyOpResponseItem::IdBytes(item), Hex("03"));
+}
+
+}  // namespace
+}  // namespace Tavri::Proto
