@@ -84,10 +84,23 @@ void ReadResultTexts(const Json& json, Result& result) {
   result.SetFriendlyMessage(ReadJsonText(json, "FriendlyMessage"));
 }
 
+// Payloads whose JSON form has its own way of saying "none" (protobuf records: a blank string) are read and
+// written through std::optional, so that an absent payload and an empty record stay apart.
+template <class Json, class T>
+concept HasOptionalJsonForm = requires(const Json& in, Json& out, std::optional<T>& value) {
+  nlohmann::adl_serializer<std::optional<T>>::from_json(in, value);
+  nlohmann::adl_serializer<std::optional<T>>::to_json(out, value);
+};
+
 template <class Json, class Result>
 void WriteResultWithData(Json& json, const Result& result) {
+  using Payload = typename std::remove_cvref_t<decltype(result.Data())>::value_type;
   json = Json::object();
-  json["Data"] = result.Data() ? Json(*result.Data()) : Json(nullptr);
+  if constexpr (HasOptionalJsonForm<Json, Payload>) {
+    json["Data"] = Json(result.Data());
+  } else {
+    json["Data"] = result.Data() ? Json(*result.Data()) : Json(nullptr);
+  }
   WriteResultTexts(json, result);
 }
 
@@ -101,7 +114,11 @@ void ReadResultWithData(const Json& json, Result& result) {
   if (data != nullptr && !data->is_null()) {
     using Payload = typename std::remove_cvref_t<decltype(read.Data())>::value_type;
     try {
-      read.SetData(data->template get<Payload>());
+      if constexpr (HasOptionalJsonForm<Json, Payload>) {
+        read.SetData(data->template get<std::optional<Payload>>());
+      } else {
+        read.SetData(data->template get<Payload>());
+      }
     } catch (const typename Json::exception& failure) {
       // The JSON library's own messages do not say where in the reply the fault was.
       throw std::invalid_argument(std::string("The member 'Data' could not be read: ") + failure.what());

@@ -13,7 +13,8 @@ namespace Vorkel::Common::Proto {
 // null.
 template <Message T>
 struct ProtoBaseJsonConverter {
-  static void Write(nlohmann::json& json, const std::optional<T>& message) {
+  template <class Json>
+  static void Write(Json& json, const std::optional<T>& message) {
     if (message) {
       json = ProtoBase::GetBase64String(*message);
     } else {
@@ -23,9 +24,10 @@ struct ProtoBaseJsonConverter {
 
   // A null, empty or blank string gives no message; a token that is not a string or null is a type_error of
   // the JSON library; text that is not base64 is a FormatError.
-  static std::optional<T> Read(const nlohmann::json& json) {
+  template <class Json>
+  static std::optional<T> Read(const Json& json) {
     if (json.is_null()) return std::nullopt;
-    return ProtoBase::CreateFromBase64<T>(json.get<std::string>());
+    return ProtoBase::CreateFromBase64<T>(json.template get<std::string>());
   }
 };
 
@@ -35,10 +37,12 @@ namespace nlohmann {
 
 template <class T>
 struct adl_serializer<std::optional<T>, std::enable_if_t<std::is_base_of_v<google::protobuf::Message, T>>> {
-  static void to_json(json& json, const std::optional<T>& message) {
+  template <class Json>
+  static void to_json(Json& json, const std::optional<T>& message) {
     Vorkel::Common::Proto::ProtoBaseJsonConverter<T>::Write(json, message);
   }
-  static void from_json(const json& json, std::optional<T>& message) {
+  template <class Json>
+  static void from_json(const Json& json, std::optional<T>& message) {
     message = Vorkel::Common::Proto::ProtoBaseJsonConverter<T>::Read(json);
   }
 };
