@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "common/crypto/PubKeyHashIdSelfTest.h"
 #include "common/proto/Errors.h"
 #include "common/proto/TestHex.h"
 
@@ -193,6 +194,8 @@ TEST(KeyIdTest, DependsOnTheWholeRecord) {
   EXPECT_NE(GetPubKeyHashId(PublicKey(1, keyBytes, 0)), GetPubKeyHashId(PublicKey(1, keyBytes, 1)));
   EXPECT_NE(GetPubKeyHashId(PublicKey(1, keyBytes, 0)), GetPubKeyHashId(PublicKey(5, keyBytes, 0)));
 }
+
+TEST(KeyIdTest, SelfTestPasses) { EXPECT_TRUE(Test_GetPubKeyHashId()); }
 
 TEST(KeyIdTest, OnlyPublicKeysHaveIds) {
   for (auto type : {Proto::KEY_TYPE_PRIVATE, Proto::KEY_TYPE_SYMMETRIC, Proto::KEY_TYPE_UNSPECIFIED}) {
