@@ -1,5 +1,7 @@
 #include "testing/RelayDouble.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <nlohmann/json.hpp>
 
 #include "common/client/CommonContext.h"
@@ -47,6 +49,9 @@ RelayDouble::RelayDouble() {
 }
 
 RelayDouble::~RelayDouble() {
+  // A client that went away before the relay may leave its HTTP connections to be closed by Qt later; a
+  // server thread waits on such a connection for the whole keep-alive time-out, which would hold up the stop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -63,6 +68,24 @@ void RelayDouble::SetFaults(RelayFaults faults) {
 std::vector<RecordedRelayRequest> RelayDouble::Requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
+}
+
+void RelayDouble::ClearRequests() {
+  const std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+int RelayDouble::WaitingPolls() const {
+  const std::lock_guard lock(mutex_);
+  return waitingPolls_;
+}
+
+void RelayDouble::EndWaitingPolls() {
+  {
+    const std::lock_guard lock(mutex_);
+    ++pollGeneration_;
+  }
+  messageArrived_.notify_all();
 }
 
 void RelayDouble::Record(const httplib::Request& request) {
@@ -92,16 +115,37 @@ void RelayDouble::Answer(httplib::Response& response, const std::string& envelop
 }
 
 std::optional<MessageSendPollResponse> RelayDouble::TakeMessageFor(const std::string& tunnel,
-                                                                   const std::string& direction) {
-  auto& queue = tunnels_[tunnel];
-  for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (it->direction != direction) {
-      MessageSendPollResponse message = std::move(it->message);
-      queue.erase(it);
+                                                                   const std::string& pollingDirection) {
+  for (auto& [sendingDirection, queue] : tunnels_[tunnel]) {
+    if (sendingDirection != pollingDirection && !queue.empty()) {
+      MessageSendPollResponse message = std::move(queue.front());
+      queue.pop_front();
       return message;
     }
   }
   return std::nullopt;
+}
+
+void RelayDouble::ApplyReplyFaults(MessageSendPollResponse& reply, const std::string& direction,
+                                   bool delivered) const {
+  if (faults_.onlyRepliesTo && *faults_.onlyRepliesTo != direction) {
+    return;
+  }
+  if (delivered && faults_.deliveredMessageNumber) {
+    reply.SetMessageNumber(*faults_.deliveredMessageNumber);
+  }
+  if (delivered && faults_.deliveredMessageProtocolVersion) {
+    reply.SetMessageProtocolVersion(faults_.deliveredMessageProtocolVersion);
+  }
+  if (delivered && faults_.deliveredMessage) {
+    reply.SetMessage(faults_.deliveredMessage);
+  }
+  if (faults_.timeoutStatus) {
+    reply.SetStatus(std::string(MessageSendPollResponse::TimeoutStatus));
+  }
+  if (faults_.serverProtocolVersion) {
+    reply.SetServerProtocolVersion(faults_.serverProtocolVersion);
+  }
 }
 
 void RelayDouble::HandleSendPoll(const httplib::Request& request, httplib::Response& response) {
@@ -123,22 +167,28 @@ void RelayDouble::HandleSendPoll(const httplib::Request& request, httplib::Respo
     message.SetSenderPubKeyBytes(sendPoll.SenderPubKeyBytes());
     message.SetMessageNumber(sendPoll.MessageNumber());
     message.SetMessageProtocolVersion(sendPoll.MessageProtocolVersion());
-    tunnels_[tunnel].push_back({direction, std::move(message)});
+    tunnels_[tunnel][direction].push_back(std::move(message));
     messageArrived_.notify_all();
   }
   MessageSendPollResponse reply;
+  bool delivered = false;
   if (sendPoll.ExpectResponse() && sendPoll.PollingTimeout() >= 0) {
     std::optional<MessageSendPollResponse> message;
+    const std::uint64_t generation = pollGeneration_;
+    ++waitingPolls_;
     messageArrived_.wait_for(lock, std::chrono::milliseconds(sendPoll.PollingTimeout()), [&] {
       message = TakeMessageFor(tunnel, direction);
-      return message.has_value() || stopping_;
+      return message.has_value() || stopping_ || pollGeneration_ != generation;
     });
+    --waitingPolls_;
     if (message) {
       reply = std::move(*message);
+      delivered = true;
     } else {
       reply.SetStatus(std::string(MessageSendPollResponse::TimeoutStatus));
     }
   }
+  ApplyReplyFaults(reply, direction, delivered);
   lock.unlock();
   Answer(response, SendPollEnvelope(std::move(reply)));
 }

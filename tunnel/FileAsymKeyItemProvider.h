@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tunnel/IAsymKeyItemProvider.h"
+#include "tunnel/TunnelProtocol.h"
+
+namespace Tavri::Tunnel::Client {
+
+// The phone's public keys in a folder: one file per key, named by a fixed prefix and the key id and holding
+// the standard base64 of the key's encoding, and one file holding the most recently used key id. Nothing is
+// kept in memory: every read goes to the files. Private keys are never written.
+class FileAsymKeyItemProvider : public IAsymKeyItemProvider {
+ public:
+  static constexpr std::string_view FilePrefix = Shared::TunnelProtocol::PhoneKeyFilePrefix;
+  static constexpr std::string_view SearchPattern = Shared::TunnelProtocol::PhoneKeySearchPattern;
+  static constexpr std::string_view MostRecentKeyIdFile = Shared::TunnelProtocol::MostRecentKeyIdFile;
+
+  FileAsymKeyItemProvider() = default;
+  explicit FileAsymKeyItemProvider(const std::filesystem::path& folder);
+
+  // The folder must be set before any file operation. Setting it creates it, with its parents.
+  const std::optional<std::filesystem::path>& Folder() const { return folder_; }
+  void SetFolder(const std::filesystem::path& folder);
+
+  // The most recent key id as last read from or written to its file.
+  const std::string& MostRecentKeyId() const { return mostRecentKeyId_; }
+
+  // Only a text of the key-id form names a key file; any other is refused, so no id reaches outside the
+  // folder.
+  std::filesystem::path GetFileName(std::string_view keyId) const;
+  std::filesystem::path GetMostRecentKeyIdFileName() const;
+
+  // None when there is no file. A file that does not hold a public key fails.
+  std::optional<AsymKeyItem> GetByFileName(const std::filesystem::path& path) const;
+  // None for a text that is no key id and for an id without a file. A file whose key has another id fails.
+  std::optional<AsymKeyItem> Get(std::string_view keyId) override;
+  // Fails as a whole when any key file fails.
+  std::vector<AsymKeyItem> GetAllAsymKeyItems() const;
+  // An item with a key pair is refused, and nothing is written.
+  void SaveAsymKeyItem(const AsymKeyItem& item) override;
+
+  std::string GetMostRecentKeyId() override;
+  // The id is trimmed; an id equal to the one last read or written is not written again.
+  void SetMostRecentKeyId(std::string_view keyId) override;
+
+ private:
+  const std::filesystem::path& RequireFolder() const;
+  std::optional<AsymKeyItem> ReadKeyFile(const std::filesystem::path& path,
+                                         std::string_view expectedKeyId) const;
+
+  std::optional<std::filesystem::path> folder_;
+  std::string mostRecentKeyId_;
+};
+
+}  // namespace Tavri::Tunnel::Client

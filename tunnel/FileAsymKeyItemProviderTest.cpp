@@ -1,0 +1,194 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include "common/crypto/Hashes.h"
+#include "common/crypto/KeyGeneration.h"
+#include "common/proto/Errors.h"
+#include "tunnel/AsymKeyItem.h"
+#include "tunnel/FileAsymKeyItemProvider.h"
+
+namespace Tavri::Tunnel::Client {
+namespace {
+
+namespace CryptoUtils = Vorkel::Common::Crypto::CryptoUtils;
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::size_t FileCount(const fs::path& folder) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+class FileAsymKeyItemProviderTest : public ::testing::Test {
+ protected:
+  static AsymKeyItem PhoneKey() {
+    return AsymKeyItem(CryptoUtils::GetRandomAsymCryptoKeyPair(true).public_key());
+  }
+
+  QTemporaryDir temp_;
+  fs::path folder_ = fs::path(temp_.path().toStdString()) / "data" / "keys";
+  FileAsymKeyItemProvider store_{folder_};
+};
+
+TEST(AsymKeyItemTest, AnItemKnowsItsKeysTextAndId) {
+  const auto pair = CryptoUtils::GetRandomAsymCryptoKeyPair(true);
+  const AsymKeyItem own(pair);
+  ASSERT_TRUE(own.KeyPair());
+  EXPECT_EQ(own.PublicKeyText(), Vorkel::Common::Proto::ProtoBase::GetBase64String(pair.public_key()));
+  EXPECT_EQ(own.KeyId(), CryptoUtils::GetPubKeyHashId(pair.public_key()));
+  EXPECT_TRUE(AsymKeyItem::HasKeyIdForm(own.KeyId()));
+  ASSERT_NE(own.GetPairsPrivateKey(), nullptr);
+  EXPECT_EQ(own.GetPairsPrivateKey()->key_type(), Vorkel::Common::Proto::KEY_TYPE_PRIVATE);
+
+  const AsymKeyItem fromText(own.PublicKeyText());
+  EXPECT_EQ(fromText.PublicKeyText(), own.PublicKeyText());
+  EXPECT_EQ(fromText.KeyId(), own.KeyId());
+  EXPECT_FALSE(fromText.KeyPair());
+  EXPECT_EQ(fromText.GetPairsPrivateKey(), nullptr);
+  EXPECT_EQ(fromText.GetPairsPublicKey(), nullptr);
+
+  const AsymKeyItem fromEcc(CryptoUtils::GetRandomEccKeyPair());
+  EXPECT_EQ(fromEcc.PublicKey().key_algo(), Vorkel::Common::Proto::KEY_ALGO_ECC);
+}
+
+TEST(AsymKeyItemTest, RefusesWhatIsNotAPublicKey) {
+  const auto pair = CryptoUtils::GetRandomAsymCryptoKeyPair(false);
+  EXPECT_THROW(AsymKeyItem{pair.private_key()}, Vorkel::Common::ArgumentError);
+  EXPECT_THROW(AsymKeyItem{Vorkel::Common::Proto::CryptoKeyPair()}, Vorkel::Common::ArgumentNullError);
+  EXPECT_THROW(AsymKeyItem{std::string_view(" ")}, Vorkel::Common::ArgumentNullError);
+  EXPECT_THROW(AsymKeyItem{std::string_view("not base64!")}, Vorkel::Common::FormatError);
+}
+
+TEST(AsymKeyItemTest, TheKeyIdFormAdmitsNoPathCharacters) {
+  const std::string id = AsymKeyItem(CryptoUtils::GetRandomAsymCryptoKeyPair(false).public_key()).KeyId();
+  EXPECT_TRUE(AsymKeyItem::HasKeyIdForm(id));
+  std::string withSlash = id;
+  withSlash[5] = '/';
+  std::string withDot = id;
+  withDot[0] = '.';
+  for (const std::string& text : std::initializer_list<std::string>{
+           std::string(), id.substr(1), id + "A", withSlash, withDot,
+           "../../../../../../../../../../../../../etc/passwd==", std::string(50, 'A') + "=A"}) {
+    EXPECT_FALSE(AsymKeyItem::HasKeyIdForm(text)) << text;
+  }
+}
+
+TEST_F(FileAsymKeyItemProviderTest, SavesOneFilePerKeyNamedByIdHoldingThePublicKeyText) {
+  const AsymKeyItem key = PhoneKey();
+  store_.SaveAsymKeyItem(key);
+  store_.SaveAsymKeyItem(key);
+
+  const fs::path file = folder_ / ("phone-key-" + key.KeyId());
+  EXPECT_EQ(store_.GetFileName(key.KeyId()), file);
+  EXPECT_EQ(ReadText(file), key.PublicKeyText());
+  EXPECT_EQ(FileCount(folder_), 1u);
+
+  const auto read = store_.Get(key.KeyId());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->KeyId(), key.KeyId());
+  EXPECT_EQ(read->PublicKeyText(), key.PublicKeyText());
+  EXPECT_FALSE(read->KeyPair());
+}
+
+TEST_F(FileAsymKeyItemProviderTest, AKeyPairIsRefusedAndNothingWritten) {
+  const AsymKeyItem own(CryptoUtils::GetRandomAsymCryptoKeyPair(true));
+  EXPECT_THROW(store_.SaveAsymKeyItem(own), Vorkel::Common::InvalidOperationError);
+  EXPECT_EQ(FileCount(folder_), 0u);
+}
+
+TEST_F(FileAsymKeyItemProviderTest, AnUnknownIdAndAnIdOfTheWrongFormFindNothing) {
+  EXPECT_FALSE(store_.Get(PhoneKey().KeyId()));
+  // An id from the phone that climbs out of the folder must not even be looked for.
+  WriteText(folder_.parent_path() / "planted", PhoneKey().PublicKeyText());
+  EXPECT_FALSE(store_.Get("../planted"));
+  EXPECT_THROW(store_.GetFileName("../planted"), Vorkel::Common::ArgumentError);
+}
+
+TEST_F(FileAsymKeyItemProviderTest, AFileWhoseKeyHasAnotherIdIsRefused) {
+  const AsymKeyItem named = PhoneKey();
+  WriteText(store_.GetFileName(named.KeyId()), PhoneKey().PublicKeyText());
+  EXPECT_THROW(store_.Get(named.KeyId()), Vorkel::Common::ApplicationError);
+  EXPECT_THROW(store_.GetAllAsymKeyItems(), Vorkel::Common::ApplicationError);
+}
+
+TEST_F(FileAsymKeyItemProviderTest, MalformedKeyFilesFail) {
+  const std::string id = PhoneKey().KeyId();
+  const auto privateKey = CryptoUtils::GetRandomAsymCryptoKeyPair(false).private_key();
+  for (const std::string& content : {std::string("  "), std::string("%%%"), std::string("AAEC"),
+                                     Vorkel::Common::Proto::ProtoBase::GetBase64String(privateKey)}) {
+    WriteText(store_.GetFileName(id), content);
+    EXPECT_ANY_THROW(store_.Get(id)) << content;
+  }
+}
+
+TEST_F(FileAsymKeyItemProviderTest, ListsEveryKeyFileAndNothingElse) {
+  EXPECT_TRUE(store_.GetAllAsymKeyItems().empty());
+  const AsymKeyItem first = PhoneKey();
+  const AsymKeyItem second = PhoneKey();
+  store_.SaveAsymKeyItem(first);
+  store_.SaveAsymKeyItem(second);
+  store_.SetMostRecentKeyId(first.KeyId());
+  WriteText(folder_ / "unrelated.txt", "x");
+
+  const auto items = store_.GetAllAsymKeyItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_TRUE((items[0].KeyId() == first.KeyId() && items[1].KeyId() == second.KeyId()) ||
+              (items[0].KeyId() == second.KeyId() && items[1].KeyId() == first.KeyId()));
+
+  WriteText(folder_ / ("phone-key-" + PhoneKey().KeyId()), "not a key");
+  EXPECT_ANY_THROW(store_.GetAllAsymKeyItems());
+}
+
+TEST_F(FileAsymKeyItemProviderTest, TheMostRecentKeyIdIsStoredTrimmedAndWrittenOnlyWhenItChanges) {
+  EXPECT_EQ(store_.GetMostRecentKeyId(), "");
+  const fs::path file = folder_ / "most-recent-phone-key-id";
+  EXPECT_EQ(store_.GetMostRecentKeyIdFileName(), file);
+
+  store_.SetMostRecentKeyId("  id-1 \n");
+  EXPECT_EQ(ReadText(file), "id-1");
+  EXPECT_EQ(store_.GetMostRecentKeyId(), "id-1");
+
+  // The same id again is not written: a change made behind the store's back survives.
+  WriteText(file, "changed");
+  store_.SetMostRecentKeyId("id-1");
+  EXPECT_EQ(ReadText(file), "changed");
+  // Every read goes to the file.
+  WriteText(file, "id-2\r\n");
+  EXPECT_EQ(store_.GetMostRecentKeyId(), "id-2");
+}
+
+TEST_F(FileAsymKeyItemProviderTest, ANewStoreDoesNotWriteTheEmptyId) {
+  WriteText(folder_ / "most-recent-phone-key-id", "kept");
+  FileAsymKeyItemProvider fresh(folder_);
+  fresh.SetMostRecentKeyId("");
+  EXPECT_EQ(ReadText(folder_ / "most-recent-phone-key-id"), "kept");
+}
+
+TEST(FileAsymKeyItemProviderFolderTest, FileOperationsNeedAFolderAndAFolderThatCannotBeMadeKeepsTheOld) {
+  FileAsymKeyItemProvider store;
+  EXPECT_THROW(store.GetMostRecentKeyId(), Vorkel::Common::InvalidOperationError);
+
+  QTemporaryDir temp;
+  const fs::path folder = fs::path(temp.path().toStdString()) / "keys";
+  store.SetFolder(folder);
+  EXPECT_TRUE(fs::is_directory(folder));
+  WriteText(folder / "file", "x");
+  EXPECT_ANY_THROW(store.SetFolder(folder / "file" / "below"));
+  EXPECT_EQ(store.Folder(), folder);
+}
+
+}  // namespace
+}  // namespace Tavri::Tunnel::Client
