@@ -63,4 +63,11 @@ inline constexpr std::string_view PhoneKeyFilePrefix = "phone-key-";
 inline constexpr std::string_view PhoneKeySearchPattern = "phone-key-*";
 inline constexpr std::string_view MostRecentKeyIdFile = "most-recent-phone-key-id";
 
+// The command that the QR command names to the phone for a key-operation request.
+inline constexpr std::string_view KeyOpCommand = "keyop";
+
+// Stands for this machine's local IPv4 address in a configured relay address, e.g. "http://{local-ip}:8080".
+// Matched exactly, letter case included.
+inline constexpr std::string_view LocalAddressPlaceholder = "{local-ip}";
+
 }  // namespace Tavri::Tunnel::Shared::TunnelProtocol
