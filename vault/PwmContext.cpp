@@ -1,0 +1,314 @@
+#include "vault/PwmContext.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "common/crypto/KeyGeneration.h"
+#include "common/crypto/RandomValues.h"
+#include "common/crypto/SharedUtils.h"
+#include "common/crypto/SymmetricEncryption.h"
+#include "common/proto/Errors.h"
+#include "common/proto/ProtoBase.h"
+#include "proto/Decoders.h"
+#include "session/SecretMemory.h"
+#include "session/WorkerTask.h"
+#include "vault/ItemId.h"
+#include "vault/Secret.h"
+#include "vault/VaultFileError.h"
+#include "vault/VaultFiles.h"
+#include "vault/VaultNames.h"
+
+namespace Tavri::App::PasswordManager::Client {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace CryptoUtils = Vorkel::Common::Crypto::CryptoUtils;
+using Tavri::Client::Context::RunOnWorker;
+using Tavri::Client::Context::WipedOnExit;
+using Vorkel::Common::Bytes;
+using Vorkel::Common::Proto::CryptoKey;
+using Vorkel::Common::Proto::ProtoBase;
+
+constexpr size_t kFolderKeyLength = 32;
+// Item files are decrypted in batches of this many per worker task.
+constexpr size_t kItemsPerBatch = 256;
+
+PwmContext::Result Failure(std::string message) {
+  return PwmContext::Result::ErrorResponse(std::move(message));
+}
+
+std::string KeyFileErrorText(const std::string& keyFile, const std::string& why) {
+  return "Could not open the folder key file '" + keyFile + "': " + why;
+}
+
+// The reason that an envelope operation on one wrapper gives: the wrapper's own error when it has one, which
+// says more than the operation's count of failed items.
+std::string ReasonOf(const PwmContext::Result& result, const Tavri::Client::Context::WrapperBase& wrapper) {
+  const auto& own = wrapper.Result();
+  return (own.IsError() ? own.Message() : result.Message()).value_or("");
+}
+
+struct ItemFile {
+  fs::path path;
+  Proto::ResourceData data;
+};
+
+// Reads, decrypts and parses item files; runs on a worker.
+std::vector<ItemFile> ReadItemFiles(std::vector<fs::path> paths, CryptoKey folderKey) {
+  WipedOnExit wipeKey(folderKey);
+  std::vector<ItemFile> items;
+  items.reserve(paths.size());
+  for (auto& path : paths) {
+    try {
+      const auto encrypted = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
+          VaultFiles::ReadWholeFile(path));
+      Bytes plaintext = CryptoUtils::SymDecrypt(encrypted, folderKey);
+      WipedOnExit wipePlaintext(plaintext);
+      items.push_back({std::move(path), Vorkel::Common::Proto::Create<Proto::ResourceData>(plaintext)});
+    } catch (const VaultFileError&) {
+      throw;
+    } catch (const std::exception& failure) {
+      throw VaultFileError(path.string(), "Could not open the item file '" + path.string() +
+                                              "': it is damaged or not of this folder (" + failure.what() +
+                                              ").");
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+PwmContext::PwmContext(UserInteraction* ui, std::shared_ptr<KeyStore> keyStore,
+                       std::shared_ptr<CookieStore> cookieStore,
+                       Tavri::Client::Context::ClientContextServices services,
+                       Tavri::Client::Context::IKeyOperationRunner* keyOperations)
+    : ClientContext(std::string(VaultNames::kAppName), ui, std::move(keyStore), std::move(cookieStore),
+                    std::move(services)),
+      sessionRunner_(*this),
+      envelopes_(keyOperations ? *keyOperations : sessionRunner_, std::string(VaultNames::kAppName)),
+      folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")) {}
+
+QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPath, std::string keywords,
+                                                            SortBy sortBy, std::string rootPath) {
+  openFailed_ = true;
+  auto folder = std::make_shared<Client::Folder>(folderPath, rootPath);
+  std::error_code error;
+  // Found before the phone is asked, so that no approval is spent on a folder that cannot be used.
+  if (!fs::is_directory(folderPath, error)) {
+    throw VaultFileError(folderPath, "The vault folder '" + folderPath + "' does not exist.");
+  }
+  const std::string keyFile = folder->GetFolderKeyFileName();
+  if (fs::exists(keyFile, error)) {
+    auto loading = LoadExistingFolderKey(*folder, keyFile);
+    co_await std::move(loading);
+  } else if (const auto itemFiles = VaultFiles::ListItemFiles(folderPath); !itemFiles.empty()) {
+    // A new key could not open these items, and items saved under it would not open with the lost one.
+    folder->SetErrorMessage("The folder key file '" + keyFile + "' is missing, but the folder holds " +
+                            std::to_string(itemFiles.size()) +
+                            " item files. Restore the key file from a backup; no new key was made.");
+  } else {
+    auto creation = CreateNewFolderKey(*folder, keyFile);
+    co_await std::move(creation);
+  }
+  if (folder->IsError()) co_return folder;
+
+  auto list = std::make_unique<Client::SearchedList>();
+  const auto paths = VaultFiles::ListItemFiles(folderPath);
+  const CryptoKey& folderKey = *folder->FolderKey();
+  std::vector<QCoro::Task<std::vector<ItemFile>>> batches;
+  for (size_t start = 0; start < paths.size(); start += kItemsPerBatch) {
+    const auto end = paths.begin() + static_cast<ptrdiff_t>(std::min(paths.size(), start + kItemsPerBatch));
+    batches.push_back(
+        RunOnWorker([batch = std::vector<fs::path>(paths.begin() + static_cast<ptrdiff_t>(start), end),
+                     folderKey]() mutable { return ReadItemFiles(std::move(batch), std::move(folderKey)); }));
+  }
+  // Every batch is awaited, also after a failure, so that no worker outlives this operation.
+  std::exception_ptr failure;
+  for (auto& batch : batches) {
+    try {
+      auto items = co_await std::move(batch);
+      for (auto& item : items) {
+        auto info = std::make_shared<ResourceInfo>();
+        info->SetTavriFile(item.path.string());
+        info->SetIdFromTavriFileName(item.path.filename().string());
+        info->SetResourceData(std::move(item.data));
+        list->AddResourceInfo(std::move(info));
+      }
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+
+  list->SearchCriteria().Keywords = std::move(keywords);
+  list->SearchCriteria().SortBy = sortBy;
+  list->Sort();
+  folder->SetSearchedList(std::move(list));
+  openFailed_ = false;
+  co_return folder;
+}
+
+QCoro::Task<void> PwmContext::LoadExistingFolderKey(Client::Folder& folder, std::string keyFileName) {
+  auto& wrapper = folder.FolderKeyWrapper();
+  try {
+    wrapper.SetTavriEnvelope(
+        Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(VaultFiles::ReadWholeFile(keyFileName)));
+  } catch (const VaultFileError&) {
+    throw;
+  } catch (const std::exception& failure) {
+    throw VaultFileError(
+        keyFileName, KeyFileErrorText(keyFileName, std::string("it is damaged (") + failure.what() + ")."));
+  }
+  Result result;
+  try {
+    auto unwrapping = envelopes_.UnwrapPayload(wrapper);
+    result = co_await std::move(unwrapping);
+  } catch (const std::exception& failure) {
+    wrapper.ClearPayload();
+    throw VaultFileError(
+        keyFileName, KeyFileErrorText(keyFileName, std::string("it is damaged (") + failure.what() + ")."));
+  }
+  if (result.IsError()) {
+    folder.SetErrorMessage(KeyFileErrorText(keyFileName, ReasonOf(result, wrapper)));
+  } else if (!folder.FolderKey() || folder.FolderKey()->key_bytes().size() != kFolderKeyLength) {
+    wrapper.ClearPayload();
+    throw VaultFileError(keyFileName, KeyFileErrorText(keyFileName, "it holds no usable folder key."));
+  }
+}
+
+QCoro::Task<void> PwmContext::CreateNewFolderKey(Client::Folder& folder, std::string keyFileName) {
+  auto& wrapper = folder.FolderKeyWrapper();
+  wrapper.SetPayloadRecord(CryptoUtils::GetRandomSymKey());
+  auto wrapping = envelopes_.WrapNewPayload(wrapper);
+  const Result result = co_await std::move(wrapping);
+  if (result.IsError()) {
+    folder.SetErrorMessage("Could not make a key for the folder '" + folder.FolderPath() +
+                           "': " + ReasonOf(result, wrapper));
+    co_return;
+  }
+  VaultFiles::CreateNewFile(keyFileName, ProtoBase::GetByteArray(*wrapper.GetTavriEnvelope()));
+}
+
+QCoro::Task<PwmContext::Result> PwmContext::ResourceOpenSecret(Client::Folder& folder, ResourceInfo& info) {
+  std::vector<ResourceInfo*> infos{&info};
+  auto opening = ResourceOpenSecrets(folder, std::move(infos));
+  co_return co_await std::move(opening);
+}
+
+QCoro::Task<PwmContext::Result> PwmContext::ResourceOpenAllSecrets(Client::Folder& folder) {
+  const auto held = folder.SearchedList().SourceAsResourceInfos();
+  std::vector<ResourceInfo*> infos;
+  for (const auto& info : held) infos.push_back(info.get());
+  auto opening = ResourceOpenSecrets(folder, std::move(infos));
+  co_return co_await std::move(opening);
+}
+
+QCoro::Task<PwmContext::Result> PwmContext::ResourceOpenSecrets(Client::Folder&,
+                                                                std::vector<ResourceInfo*> infos) {
+  std::vector<Tavri::Client::Context::WrapperBase*> wrappers;
+  for (auto* info : infos) {
+    auto& wrapper = info->SecretWrapper();
+    wrapper.SetTavriEnvelope(Vorkel::Common::Proto::CreateFromByteString<Tavri::Proto::TavriEnvelope>(
+        info->ResourceData().secret_envelope_bytes()));
+    wrappers.push_back(&wrapper);
+  }
+  auto unwrapping = envelopes_.UnwrapPayload(std::move(wrappers));
+  const Result result = co_await std::move(unwrapping);
+  if (result.IsError()) co_return result;
+
+  for (auto* info : infos) {
+    auto& wrapper = info->SecretWrapper();
+    if (!wrapper.Result().IsSuccess()) {
+      info->SetIsSecretOpen(false);
+      continue;
+    }
+    // A secret whose every field is empty encodes to nothing and so comes back as no payload.
+    if (!wrapper.HasPayload()) wrapper.CreatePayload();
+    if (!Proto::Records::Secret::IsValidPadding(*wrapper.Payload())) {
+      const std::string padding = wrapper.Payload()->padding();
+      wrapper.ClearPayload();
+      throw Vorkel::Common::ApplicationError("The secret's padding '" + padding +
+                                             "' is not one that this application writes.");
+    }
+    info->SetIsSecretOpen(true);
+  }
+  co_return Result::SuccessResponse();
+}
+
+QCoro::Task<PwmContext::Result> PwmContext::ResourceSave(Client::Folder& folder, ResourceInfo& info) {
+  if (const auto refusal = WriteRefusal(folder)) co_return Failure(*refusal);
+  if (const auto problem = ItemFileProblem(folder, info)) co_return Failure(*problem);
+  const auto& data = info.ResourceData();
+  auto& wrapper = info.SecretWrapper();
+  Result result;
+  if (info.IsNew()) {
+    if (!data.has_created()) {
+      info.SetCreated(Vorkel::Common::Utils::SharedUtils::GetTimestampNowTruncatedToMinutes());
+    }
+    // Drawn once, so that a retry after a failed save keeps it.
+    if (auto* secret = wrapper.MutablePayload(); secret && secret->padding().empty()) {
+      secret->set_padding(std::string(static_cast<size_t>(CryptoUtils::GetRandomInteger(0, 50)), 'p'));
+    }
+    auto wrapping = envelopes_.WrapNewPayload(wrapper);
+    result = co_await std::move(wrapping);
+  } else {
+    wrapper.SetTavriEnvelope(Vorkel::Common::Proto::CreateFromByteString<Tavri::Proto::TavriEnvelope>(
+        data.secret_envelope_bytes()));
+    wrapper.SetIsPayloadModified(info.IsSecretModified());
+    auto wrapping = envelopes_.WrapUpdatedPayload(wrapper);
+    result = co_await std::move(wrapping);
+  }
+  if (result.IsError()) co_return Failure(ReasonOf(result, wrapper));
+
+  info.SetSecretEnvelopeBytes(ProtoBase::GetByteString(*wrapper.GetTavriEnvelope()));
+  WriteItemFile(folder, info);
+  info.SetIsNew(false);
+  info.SetIsModified(false);
+  info.SetIsSecretModified(false);
+  info.SetIsAssociatedDataModified(false);
+  co_return Result::SuccessResponse();
+}
+
+QCoro::Task<std::string> PwmContext::ResourceDelete(Client::Folder& folder, ResourceInfo& info) {
+  if (const auto refusal = WriteRefusal(folder)) co_return *refusal;
+  if (const auto problem = ItemFileProblem(folder, info)) co_return *problem;
+  std::error_code error;
+  fs::remove(*info.TavriFile(), error);
+  if (error) co_return "Could not delete the item file '" + *info.TavriFile() + "': " + error.message() + ".";
+  if (folder.SearchedList().ExistsId(info.Id())) folder.SearchedList().Delete(info.Id());
+  co_return std::string();
+}
+
+QCoro::Task<std::string> PwmContext::ResourceSaveForMigration(Client::Folder& folder, ResourceInfo& info) {
+  if (const auto refusal = WriteRefusal(folder)) co_return *refusal;
+  if (const auto problem = ItemFileProblem(folder, info)) co_return *problem;
+  WriteItemFile(folder, info);
+  co_return std::string();
+}
+
+std::optional<std::string> PwmContext::WriteRefusal(const Client::Folder& folder) const {
+  if (openFailed_ || folder.IsError() || !folder.FolderKey()) {
+    return "The vault folder is not open, so nothing can be saved in it or deleted from it until it has been "
+           "opened again.";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PwmContext::ItemFileProblem(const Client::Folder& folder,
+                                                       ResourceInfo& info) const {
+  if (!info.TavriFile()) {
+    // The id becomes a file name only in its GUID form, so that no id reaches outside the folder.
+    if (!ItemId::IsValid(info.Id())) return "The item id '" + info.Id() + "' is not a valid item id.";
+    info.SetTavriFile((fs::path(folder.FolderPath()) / info.TavriFileName()).string());
+  }
+  return std::nullopt;
+}
+
+void PwmContext::WriteItemFile(const Client::Folder& folder, ResourceInfo& info) const {
+  const auto encrypted = CryptoUtils::SymEncrypt(info.ResourceData(), *folder.FolderKey());
+  VaultFiles::ReplaceFile(*info.TavriFile(), ProtoBase::GetByteArray(encrypted));
+}
+
+}  // namespace Tavri::App::PasswordManager::Client

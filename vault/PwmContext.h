@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "common/client/ResponseModel.h"
+#include "session/ClientContext.h"
+#include "session/ClientContextKeyOperationRunner.h"
+#include "session/EnvelopeOperations.h"
+#include "vault/Folder.h"
+#include "vault/ResourceInfo.h"
+#include "vault/SearchCriteria.h"
+
+namespace Tavri::App::PasswordManager::Client {
+
+// The vault context: the approval session extended with the operations on a vault folder. A folder on disk
+// holds a folder-key file (the folder key in an envelope that only the phone opens) and one file per item
+// (the item's record encrypted with the folder key; its secret inside in an envelope of its own).
+//
+// Phone approvals: opening a folder 1 (its key unwrapped, or a new one made), opening any number of secrets
+// 1, saving a new item 1, saving an existing item 0 or 1 (only a changed name, user name or file path needs
+// the phone), deleting 0.
+//
+// Once an open has failed, nothing is written (no item saved or deleted) until an open succeeds again, so
+// that a folder whose key is unknown never gets items under another key. Every file is written whole (see
+// VaultFiles). Unreadable or damaged vault files are VaultFileErrors naming the file.
+class PwmContext : public Tavri::Client::Context::ClientContext {
+ public:
+  using Result = Vorkel::Common::Http::ResponseModel<>;
+
+  // The session's collaborators as ClientContext takes them. The key-operation requests go to this session,
+  // or to keyOperations when one is given (tests), which must outlive the context.
+  PwmContext(UserInteraction* ui, std::shared_ptr<KeyStore> keyStore,
+             std::shared_ptr<CookieStore> cookieStore,
+             Tavri::Client::Context::ClientContextServices services = {},
+             Tavri::Client::Context::IKeyOperationRunner* keyOperations = nullptr);
+
+  // The open folder; a placeholder without key until the first open returns a folder.
+  const std::shared_ptr<Client::Folder>& Folder() const { return folder_; }
+  void SetFolder(std::shared_ptr<Client::Folder> folder) { folder_ = std::move(folder); }
+
+  // Opens the folder: its key with one approval (a new key when the folder has neither key file nor item
+  // files), then every item file. The list holds every item in the given order, whatever the keywords. A
+  // refused or failed key operation, or a missing key file beside item files, gives a folder in error with an
+  // empty list.
+  QCoro::Task<std::shared_ptr<Client::Folder>> FolderOpen(std::string folderPath, std::string keywords,
+                                                          SortBy sortBy, std::string rootPath);
+  QCoro::Task<void> LoadExistingFolderKey(Client::Folder& folder, std::string keyFileName);
+  // Also for import. The key file is created only when none exists.
+  QCoro::Task<void> CreateNewFolderKey(Client::Folder& folder, std::string keyFileName);
+
+  QCoro::Task<Result> ResourceOpenSecret(Client::Folder& folder, ResourceInfo& info);
+  QCoro::Task<Result> ResourceOpenAllSecrets(Client::Folder& folder);
+  // One approval for all the items. A secret whose padding the vault did not write is an ApplicationError.
+  QCoro::Task<Result> ResourceOpenSecrets(Client::Folder& folder, std::vector<ResourceInfo*> infos);
+
+  // Wraps the secret (new or again) and writes the item file; the caller then puts the item into the list.
+  QCoro::Task<Result> ResourceSave(Client::Folder& folder, ResourceInfo& info);
+  // Deletes the item file and the item; empty text on success, else why not.
+  QCoro::Task<std::string> ResourceDelete(Client::Folder& folder, ResourceInfo& info);
+  // Writes the item file as the item stands, without the phone; empty text on success, else why not.
+  QCoro::Task<std::string> ResourceSaveForMigration(Client::Folder& folder, ResourceInfo& info);
+
+ private:
+  // Why nothing may be written into the folder; none when it may.
+  std::optional<std::string> WriteRefusal(const Client::Folder& folder) const;
+  // The item's file, or why it has none that may be written.
+  std::optional<std::string> ItemFileProblem(const Client::Folder& folder, ResourceInfo& info) const;
+  void WriteItemFile(const Client::Folder& folder, ResourceInfo& info) const;
+
+  Tavri::Client::Context::ClientContextKeyOperationRunner sessionRunner_;
+  Tavri::Client::Context::EnvelopeOperations envelopes_;
+  std::shared_ptr<Client::Folder> folder_;
+  // The last open failed; cleared by the next successful one.
+  bool openFailed_ = false;
+};
+
+}  // namespace Tavri::App::PasswordManager::Client

@@ -1,0 +1,496 @@
+#include "vault/PwmContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "common/client/WaitForTask.h"
+#include "common/crypto/RandomValues.h"
+#include "common/crypto/SymmetricEncryption.h"
+#include "common/proto/Errors.h"
+#include "common/proto/ProtoBase.h"
+#include "proto/Decoders.h"
+#include "proto/TavriEnvelope.h"
+#include "session/testdoubles/KeyOperationFake.h"
+#include "vault/ItemId.h"
+#include "vault/ResourceItem.h"
+#include "vault/VaultFileError.h"
+#include "vault/VaultFiles.h"
+#include "vault/VaultNames.h"
+
+namespace Tavri::App::PasswordManager::Client {
+namespace {
+
+namespace fs = std::filesystem;
+using Vorkel::Common::Bytes;
+using Vorkel::Common::Client::Api::WaitForTask;
+using Vorkel::Common::Proto::ProtoBase;
+using Result = PwmContext::Result;
+
+// Every file of a folder with its content, to show that an operation wrote nothing.
+std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = VaultFiles::ReadWholeFile(entry.path());
+  }
+  return files;
+}
+
+void WriteFile(const fs::path& path, const Bytes& content) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+}
+
+class PwmContextTest : public ::testing::Test {
+ protected:
+  PwmContextTest() {
+    root_ = fs::temp_directory_path() /
+            ("vault-test-" + Vorkel::Common::Crypto::CryptoUtils::GetRandomLowercaseLetters(10));
+    data_ = root_ / "Data";
+    fs::create_directories(data_);
+  }
+  ~PwmContextTest() override { fs::remove_all(root_); }
+
+  std::shared_ptr<Folder> Open(SortBy sortBy = SortBy::ResourceNameAsc, std::string keywords = "") {
+    auto folder =
+        WaitForTask(context_.FolderOpen(data_.string(), std::move(keywords), sortBy, root_.string()));
+    context_.SetFolder(folder);
+    return folder;
+  }
+
+  // A new item as the user fills it in.
+  std::shared_ptr<ResourceInfo> NewItem(const std::string& name, const std::string& username = "",
+                                        const std::string& password = "") {
+    ResourceItem entry;
+    auto info = entry.PrepareObjects();
+    info->SetId(ItemId::New());
+    info->SetIsNew(true);
+    info->SetName(name);
+    info->SetUsername(username);
+    info->SetPassword(password);
+    return info;
+  }
+
+  Result Save(ResourceInfo& info) { return WaitForTask(context_.ResourceSave(*context_.Folder(), info)); }
+  std::string Delete(ResourceInfo& info) {
+    return WaitForTask(context_.ResourceDelete(*context_.Folder(), info));
+  }
+  Result OpenSecret(ResourceInfo& info) {
+    return WaitForTask(context_.ResourceOpenSecret(*context_.Folder(), info));
+  }
+
+  // Saves a new item and puts it into the open folder's list.
+  std::shared_ptr<ResourceInfo> Stored(const std::string& name, const std::string& username = "",
+                                       const std::string& password = "") {
+    auto info = NewItem(name, username, password);
+    EXPECT_TRUE(Save(*info).IsSuccess()) << name;
+    auto entry = std::make_shared<ResourceItem>();
+    entry->SetResourceInfo(info);
+    context_.Folder()->SearchedList().SaveResourceItem(entry);
+    return info;
+  }
+
+  fs::path KeyFile() const { return data_ / VaultNames::kFolderKeyFileName; }
+
+  fs::path root_;
+  fs::path data_;
+  Tavri::Client::Context::TestDoubles::KeyOperationFake phone_;
+  PwmContext context_{nullptr, nullptr, nullptr, {}, &phone_};
+};
+
+TEST_F(PwmContextTest, EmptyFolderGetsANewKeyWithOneApproval) {
+  const auto folder = Open();
+  ASSERT_FALSE(folder->IsError()) << *folder->ErrorMessage();
+  EXPECT_EQ(phone_.RequestCount(), 1);
+  EXPECT_EQ(phone_.Requests()[0].items(0).key_op(), Tavri::Proto::KEY_OP_NEW_KEY);
+  EXPECT_EQ(phone_.Requests()[0].app_name(), VaultNames::kAppName);
+  EXPECT_TRUE(folder->SearchedList().AllItems().empty());
+  ASSERT_TRUE(folder->FolderKey().has_value());
+  EXPECT_EQ(folder->FolderKey()->key_bytes().size(), 32u);
+
+  const auto envelope =
+      Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(VaultFiles::ReadWholeFile(KeyFile()));
+  const auto identity = Tavri::Proto::Records::TavriEnvelope::GetIdentityData(envelope);
+  EXPECT_EQ(identity->app_name(), VaultNames::kAppName);
+  EXPECT_EQ(identity->top_level_key(), 1);
+  const auto associated = Tavri::Proto::Records::TavriEnvelope::GetAssociatedData2(envelope);
+  ASSERT_EQ(associated->associated_data_items_size(), 1);
+  EXPECT_EQ(associated->associated_data_items(0).key(), VaultNames::kFolderPathKey);
+  EXPECT_EQ(associated->associated_data_items(0).value(), "/data");
+  EXPECT_EQ(Snapshot(data_).size(), 1u);
+}
+
+TEST_F(PwmContextTest, ApprovalsPerOperation) {
+  Open();
+  ASSERT_EQ(phone_.RequestCount(), 1);
+
+  auto bank = Stored("Bank", "ann", "pw1");
+  EXPECT_EQ(phone_.RequestCount(), 2) << "a new item";
+  std::vector<std::shared_ptr<ResourceInfo>> more;
+  for (int i = 0; i < 19; ++i) more.push_back(Stored("Item " + std::to_string(i)));
+  const int afterSaves = phone_.RequestCount();
+
+  const auto reopened = Open();
+  EXPECT_EQ(phone_.RequestCount(), afterSaves + 1) << "opening a folder";
+  ASSERT_EQ(reopened->SearchedList().AllItems().size(), 20u);
+  ASSERT_TRUE(WaitForTask(context_.ResourceOpenAllSecrets(*reopened)).IsSuccess());
+  EXPECT_EQ(phone_.RequestCount(), afterSaves + 2) << "opening every secret";
+  for (const auto& info : reopened->SearchedList().SourceAsResourceInfos()) EXPECT_TRUE(info->IsSecretOpen());
+
+  auto item = reopened->SearchedList().FindItem(bank->Id())->ResourceInfo();
+  EXPECT_EQ(item->Password(), "pw1");
+  item->SetNotes("notes are not secret");
+  item->SetIsModified(true);
+  ASSERT_TRUE(Save(*item).IsSuccess());
+  EXPECT_EQ(phone_.RequestCount(), afterSaves + 2) << "an edit of the notes";
+
+  item->SetPassword("pw2");
+  item->SetIsSecretModified(true);
+  ASSERT_TRUE(Save(*item).IsSuccess());
+  EXPECT_EQ(phone_.RequestCount(), afterSaves + 2) << "an edit of the password with the key held";
+
+  item->SetName("Bank 2");
+  ASSERT_TRUE(Save(*item).IsSuccess());
+  EXPECT_EQ(phone_.RequestCount(), afterSaves + 3) << "a rename";
+
+  EXPECT_EQ(Delete(*reopened->SearchedList().FindItem(more[0]->Id())->ResourceInfo()), "");
+  EXPECT_EQ(phone_.RequestCount(), afterSaves + 3) << "a delete";
+
+  const auto last = Open();
+  EXPECT_EQ(last->SearchedList().AllItems().size(), 19u);
+  auto renamed = last->SearchedList().FindItem(bank->Id())->ResourceInfo();
+  EXPECT_EQ(renamed->Name(), "Bank 2");
+  EXPECT_EQ(renamed->Notes(), "notes are not secret");
+  ASSERT_TRUE(OpenSecret(*renamed).IsSuccess());
+  EXPECT_EQ(renamed->Password(), "pw2");
+}
+
+TEST_F(PwmContextTest, SavedNewItem) {
+  Open();
+  auto info = NewItem("Mail", "bob", "secret");
+  const auto before = std::chrono::system_clock::now();
+  ASSERT_TRUE(Save(*info).IsSuccess());
+
+  EXPECT_FALSE(info->IsNew());
+  EXPECT_EQ(*info->TavriFile(), (data_ / (info->Id() + ".tavr")).string());
+  const auto& created = info->ResourceData().created();
+  EXPECT_EQ(created.seconds() % 60, 0);
+  EXPECT_EQ(created.nanos(), 0);
+  EXPECT_LE(created.seconds(), std::chrono::system_clock::to_time_t(before) + 1);
+  EXPECT_GT(created.seconds() + 60, std::chrono::system_clock::to_time_t(before));
+  const auto& padding = info->Secret()->padding();
+  EXPECT_LT(padding.size(), 50u);
+  EXPECT_EQ(padding, std::string(padding.size(), 'p'));
+
+  // The item file: the record under the folder key, without associated data.
+  const auto encrypted = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
+      VaultFiles::ReadWholeFile(*info->TavriFile()));
+  const auto plain =
+      Vorkel::Common::Crypto::CryptoUtils::SymDecrypt(encrypted, *context_.Folder()->FolderKey());
+  const auto stored = Vorkel::Common::Proto::Create<Proto::ResourceData>(plain);
+  EXPECT_EQ(stored.resource_name(), "Mail");
+  EXPECT_EQ(stored.username(), "bob");
+  EXPECT_FALSE(stored.secret_envelope_bytes().empty());
+  EXPECT_EQ(stored.resource_id(), "");
+  const auto envelope = Vorkel::Common::Proto::CreateFromByteString<Tavri::Proto::TavriEnvelope>(
+      stored.secret_envelope_bytes());
+  EXPECT_EQ(Tavri::Proto::Records::TavriEnvelope::GetIdentityData(envelope)->top_level_key(), 0);
+  EXPECT_EQ(Tavri::Proto::Records::TavriEnvelope::GetAssociatedData2(envelope)->associated_data_items_size(),
+            2);
+}
+
+TEST_F(PwmContextTest, ReopenedListIsSortedAndUnfiltered) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  Open();
+  Stored("beta");
+  Stored("Alpha");
+  Stored("gamma");
+  const auto folder = Open(SortBy::ResourceNameAsc, "gamma");
+  QLocale::setDefault(QLocale::c());
+  std::vector<std::string> names;
+  for (const auto& item : folder->SearchedList().Results())
+    names.push_back(item->ResourceItem()->ResourceInfo()->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+  EXPECT_EQ(folder->SearchedList().SearchCriteria().Keywords, "gamma");
+  EXPECT_EQ(folder->SearchedList().SearchCriteria().SortBy, SortBy::ResourceNameAsc);
+}
+
+TEST_F(PwmContextTest, OnlyItemFilesAreListed) {
+  Open();
+  const auto item = Stored("kept");
+  WriteFile(data_ / "phone-key-AbC-_12=", {1, 2, 3});
+  WriteFile(data_ / "notes.txt", {1});
+  WriteFile(data_ / "x.tavr", {1});
+  WriteFile(data_ / ("." + item->Id() + ".tavr.abcdef.tmp"), {1});
+  fs::create_directory(data_ / (ItemId::New() + ".tavr"));
+  const auto folder = Open();
+  ASSERT_EQ(folder->SearchedList().AllItems().size(), 1u);
+  EXPECT_EQ(folder->SearchedList().AllItems()[0]->ResourceInfo()->Name(), "kept");
+}
+
+TEST_F(PwmContextTest, DamagedFilesFailTheOpenAndNothingIsWritten) {
+  Open();
+  const auto item = Stored("victim");
+  const fs::path itemFile = *item->TavriFile();
+  const Bytes goodItem = VaultFiles::ReadWholeFile(itemFile);
+  const Bytes goodKey = VaultFiles::ReadWholeFile(KeyFile());
+  const auto envelope = Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(goodKey);
+
+  const auto otherKeyItem = [&] {
+    const auto encrypted = Vorkel::Common::Crypto::CryptoUtils::SymEncrypt(
+        item->ResourceData(), Vorkel::Common::Crypto::CryptoUtils::GetRandomSymKey());
+    return ProtoBase::GetByteArray(encrypted);
+  };
+  const auto flipLast = [](Bytes bytes) {
+    bytes.back() ^= 1;
+    return bytes;
+  };
+  const auto keyWithPayloadFlipped = [&] {
+    auto damaged = envelope;
+    auto* bytes = damaged.mutable_encrypted_payload()->mutable_bytes();
+    bytes->back() = static_cast<char>(bytes->back() ^ 1);
+    return ProtoBase::GetByteArray(damaged);
+  };
+  struct Case {
+    const char* name;
+    fs::path file;
+    Bytes content;
+  };
+  const std::vector<Case> cases{
+      {"item file with a flipped bit", itemFile, flipLast(goodItem)},
+      {"item file cut short", itemFile, Bytes(goodItem.begin(), goodItem.begin() + 10)},
+      {"item file of another folder", itemFile, otherKeyItem()},
+      {"key file that is not an envelope", KeyFile(), {0x0A, 0x05, 0x01}},
+      {"key file whose payload was changed", KeyFile(), keyWithPayloadFlipped()},
+  };
+  for (const auto& c : cases) {
+    WriteFile(c.file, c.content);
+    const auto before = Snapshot(data_);
+    try {
+      Open();
+      ADD_FAILURE() << c.name << ": the open succeeded";
+    } catch (const VaultFileError& failure) {
+      EXPECT_EQ(failure.Path(), c.file.string()) << c.name;
+      EXPECT_NE(std::string(failure.what()).find(c.file.string()), std::string::npos)
+          << c.name << ": " << failure.what();
+    }
+    EXPECT_EQ(Snapshot(data_), before) << c.name;
+    WriteFile(itemFile, goodItem);
+    WriteFile(KeyFile(), goodKey);
+  }
+  EXPECT_FALSE(Open()->IsError());
+}
+
+TEST_F(PwmContextTest, KeyFileThatDoesNotFitTheFolderGivesAFolderInError) {
+  Open();
+  Stored("item");
+  const Bytes goodKey = VaultFiles::ReadWholeFile(KeyFile());
+  const auto envelope = Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(goodKey);
+
+  Tavri::Proto::IdentityData otherApp;
+  otherApp.set_app_name("Other");
+  otherApp.set_top_level_key(1);
+  auto foreignIdentity = envelope;
+  foreignIdentity.set_identity_data_bytes(ProtoBase::GetByteString(otherApp));
+  auto otherFolder = envelope;
+  Tavri::Proto::AssociatedData2 associated;
+  auto* entry = associated.add_associated_data_items();
+  entry->set_key(std::string(VaultNames::kFolderPathKey));
+  entry->set_value("/elsewhere");
+  otherFolder.set_associated_data_bytes(ProtoBase::GetByteString(associated));
+  auto wrongKey = envelope;
+  auto* wrapped = wrongKey.mutable_encrypted_dek()->mutable_bytes();
+  wrapped->back() = static_cast<char>(wrapped->back() ^ 1);
+
+  struct Case {
+    const char* name;
+    Tavri::Proto::TavriEnvelope envelope;
+    bool asksThePhone;
+    const char* messagePart;
+  };
+  const std::vector<Case> cases{
+      {"identity data of another application", foreignIdentity, false, "'Other'"},
+      {"key of another folder", otherFolder, false, "/elsewhere"},
+      {"wrapped key that the phone cannot unwrap", wrongKey, true, "cannot unwrap"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(KeyFile(), ProtoBase::GetByteArray(c.envelope));
+    const auto before = Snapshot(data_);
+    const int requests = phone_.RequestCount();
+    const auto folder = Open();
+    ASSERT_TRUE(folder->IsError()) << c.name;
+    EXPECT_NE(folder->ErrorMessage()->find(KeyFile().string()), std::string::npos) << *folder->ErrorMessage();
+    EXPECT_NE(folder->ErrorMessage()->find(c.messagePart), std::string::npos) << *folder->ErrorMessage();
+    EXPECT_EQ(phone_.RequestCount(), requests + (c.asksThePhone ? 1 : 0)) << c.name;
+    EXPECT_TRUE(folder->SearchedList().AllItems().empty()) << c.name;
+    EXPECT_EQ(Snapshot(data_), before) << c.name;
+  }
+}
+
+TEST_F(PwmContextTest, RefusedFolderKeyReadsAndWritesNothing) {
+  Open();
+  Stored("item");
+  WriteFile(data_ / (ItemId::New() + ".tavr"), {0xFF});  // would fail the open if it were read
+  const auto before = Snapshot(data_);
+  phone_.failWith = "The user declined.";
+  const auto folder = Open();
+  ASSERT_TRUE(folder->IsError());
+  EXPECT_NE(folder->ErrorMessage()->find("The user declined."), std::string::npos);
+  EXPECT_TRUE(folder->SearchedList().AllItems().empty());
+  EXPECT_EQ(Snapshot(data_), before);
+}
+
+TEST_F(PwmContextTest, MissingKeyFileBesideItemFilesIsAnError) {
+  Open();
+  Stored("item");
+  fs::remove(KeyFile());
+  const auto before = Snapshot(data_);
+  const int requests = phone_.RequestCount();
+  const auto folder = Open();
+  ASSERT_TRUE(folder->IsError());
+  EXPECT_NE(folder->ErrorMessage()->find("is missing"), std::string::npos) << *folder->ErrorMessage();
+  EXPECT_EQ(phone_.RequestCount(), requests);
+  EXPECT_EQ(Snapshot(data_), before);
+}
+
+TEST_F(PwmContextTest, MissingFolderFailsBeforeAnyApproval) {
+  fs::remove_all(data_);
+  EXPECT_THROW(Open(), VaultFileError);
+  EXPECT_EQ(phone_.RequestCount(), 0);
+}
+
+TEST_F(PwmContextTest, KeyFileThatAppearsMeanwhileIsNotReplaced) {
+  const Bytes foreign{1, 2, 3};
+  phone_.tamper = [&](Tavri::Proto::KeyOpResponse&) { WriteFile(KeyFile(), foreign); };
+  EXPECT_THROW(Open(), VaultFileError);
+  EXPECT_EQ(VaultFiles::ReadWholeFile(KeyFile()), foreign);
+  EXPECT_EQ(Snapshot(data_).size(), 1u);
+}
+
+TEST_F(PwmContextTest, NothingIsWrittenAfterAFailedOpenUntilAnOpenSucceeds) {
+  Open();
+  const auto kept = Stored("kept");
+  const auto good = context_.Folder();
+
+  fs::rename(KeyFile(), root_ / "key.bak");
+  const auto failed = Open();
+  ASSERT_TRUE(failed->IsError());
+  const auto before = Snapshot(data_);
+
+  auto fresh = NewItem("new");
+  const int requests = phone_.RequestCount();
+  for (const auto& folder : {failed, good}) {
+    EXPECT_TRUE(WaitForTask(context_.ResourceSave(*folder, *fresh)).IsError());
+    EXPECT_NE(WaitForTask(context_.ResourceDelete(*folder, *kept)), "");
+    EXPECT_NE(WaitForTask(context_.ResourceSaveForMigration(*folder, *fresh)), "");
+  }
+  EXPECT_EQ(phone_.RequestCount(), requests);
+  EXPECT_EQ(Snapshot(data_), before);
+
+  fs::rename(root_ / "key.bak", KeyFile());
+  Open();
+  EXPECT_TRUE(Save(*fresh).IsSuccess());
+}
+
+TEST_F(PwmContextTest, PlaceholderFolderTakesNoItems) {
+  auto info = NewItem("x");
+  EXPECT_TRUE(Save(*info).IsError());
+  EXPECT_EQ(context_.Folder()->FolderPath(), VaultNames::kPlaceholderFolderPath);
+  EXPECT_EQ(phone_.RequestCount(), 0);
+}
+
+TEST_F(PwmContextTest, OnlyGuidIdsBecomeFileNames) {
+  Open();
+  const auto before = Snapshot(data_);
+  for (const std::string id : {"../../escape", "/tmp/escape", "name", ""}) {
+    auto info = NewItem("x");
+    info->SetId(id);
+    const auto result = Save(*info);
+    EXPECT_TRUE(result.IsError()) << id;
+    EXPECT_NE(result.Message()->find("not a valid item id"), std::string::npos) << id;
+    EXPECT_FALSE(info->TavriFile().has_value()) << id;
+    EXPECT_NE(Delete(*info), "") << id;
+  }
+  EXPECT_EQ(phone_.RequestCount(), 1);
+  EXPECT_EQ(Snapshot(data_), before);
+  EXPECT_FALSE(fs::exists(root_ / "escape.tavr"));
+}
+
+TEST_F(PwmContextTest, RefusedNewItemIsNotWrittenAndKeepsWhatASaveGaveIt) {
+  Open();
+  auto info = NewItem("x", "", "pw");
+  phone_.failWith = "declined";
+  const auto result = Save(*info);
+  ASSERT_TRUE(result.IsError());
+  EXPECT_EQ(result.Message(), "declined");
+  EXPECT_TRUE(info->IsNew());
+  EXPECT_EQ(Snapshot(data_).size(), 1u);
+  const auto created = info->ResourceData().created();
+  const auto padding = info->Secret()->padding();
+
+  phone_.failWith.reset();
+  ASSERT_TRUE(Save(*info).IsSuccess());
+  EXPECT_TRUE(ProtoBase::Equals(info->ResourceData().created(), created));
+  EXPECT_EQ(info->Secret()->padding(), padding);
+}
+
+TEST_F(PwmContextTest, DeleteOfAnItemWhoseFileIsGone) {
+  Open();
+  const auto item = Stored("gone");
+  fs::remove(*item->TavriFile());
+  EXPECT_EQ(Delete(*item), "");
+  EXPECT_FALSE(context_.Folder()->SearchedList().ExistsId(item->Id()));
+}
+
+// Secrets made outside ResourceSave, to reach what it never writes.
+class SecretOpenTest : public PwmContextTest {
+ protected:
+  std::shared_ptr<ResourceInfo> WithSecret(Proto::Secret secret) {
+    auto info = NewItem("odd");
+    info->SecretWrapper().SetPayloadRecord(std::move(secret));
+    Tavri::Client::Context::EnvelopeOperations operations(phone_, std::string(VaultNames::kAppName));
+    EXPECT_TRUE(WaitForTask(operations.WrapNewPayload(info->SecretWrapper())).IsSuccess());
+    info->SetSecretEnvelopeBytes(ProtoBase::GetByteString(*info->SecretWrapper().GetTavriEnvelope()));
+    info->SecretWrapper().ClearPayload();
+    info->SetIsNew(false);
+    return info;
+  }
+};
+
+TEST_F(SecretOpenTest, SecretWithEveryFieldEmptyOpensAsAnEmptySecret) {
+  Open();
+  auto info = WithSecret(Proto::Secret{});
+  ASSERT_TRUE(OpenSecret(*info).IsSuccess());
+  EXPECT_TRUE(info->IsSecretOpen());
+  ASSERT_TRUE(info->Secret().has_value());
+  EXPECT_EQ(info->Password(), "");
+}
+
+TEST_F(SecretOpenTest, PaddingThatTheVaultDoesNotWriteIsRefused) {
+  Open();
+  Proto::Secret secret;
+  secret.set_password("pw");
+  secret.set_padding("ppx");
+  auto info = WithSecret(secret);
+  EXPECT_THROW(OpenSecret(*info), Vorkel::Common::ApplicationError);
+  EXPECT_FALSE(info->IsSecretOpen());
+  EXPECT_FALSE(info->Secret().has_value());
+}
+
+TEST_F(SecretOpenTest, RefusedOpenLeavesTheSecretClosed) {
+  Open();
+  auto info = Stored("x", "", "pw");
+  info->SecretWrapper().ClearPayload();
+  info->SetIsSecretOpen(false);
+  phone_.refuseItems = {{0, "no"}};
+  EXPECT_TRUE(OpenSecret(*info).IsError());
+  EXPECT_FALSE(info->IsSecretOpen());
+  EXPECT_FALSE(info->Secret().has_value());
+}
+
+}  // namespace
+}  // namespace Tavri::App::PasswordManager::Client

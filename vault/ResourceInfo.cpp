@@ -1,0 +1,55 @@
+#include "vault/ResourceInfo.h"
+
+#include "common/crypto/SharedUtils.h"
+#include "vault/ResourceData.h"
+#include "vault/VaultNames.h"
+
+namespace Tavri::App::PasswordManager::Client {
+
+ResourceInfo::ResourceInfo()
+    : secretWrapper_(std::make_unique<Client::SecretWrapper>(std::string(VaultNames::kAppName), *this)) {}
+
+void ResourceInfo::SetIdFromTavriFileName(std::string_view fileName) {
+  if (fileName.ends_with(VaultNames::kItemFileExtension)) {
+    fileName.remove_suffix(VaultNames::kItemFileExtension.size());
+  }
+  id_ = std::string(fileName);
+}
+
+std::string ResourceInfo::TavriFileName() const { return id_ + std::string(VaultNames::kItemFileExtension); }
+
+std::optional<std::string_view> ResourceInfo::Password() const {
+  const auto& secret = secretWrapper_->Payload();
+  return secret ? std::optional<std::string_view>(secret->password()) : std::nullopt;
+}
+
+void ResourceInfo::SetPassword(std::string value) {
+  if (auto* secret = secretWrapper_->MutablePayload()) secret->set_password(std::move(value));
+}
+
+std::optional<std::string_view> ResourceInfo::SecretNotes() const {
+  const auto& secret = secretWrapper_->Payload();
+  return secret ? std::optional<std::string_view>(secret->secret_notes()) : std::nullopt;
+}
+
+void ResourceInfo::SetSecretNotes(std::string value) {
+  if (auto* secret = secretWrapper_->MutablePayload()) secret->set_secret_notes(std::move(value));
+}
+
+const std::optional<Tavri::Proto::TavriEnvelope>& ResourceInfo::SecretEnvelope() const {
+  return secretWrapper_->GetTavriEnvelope();
+}
+
+const std::optional<Vorkel::Common::Proto::CryptoKey>& ResourceInfo::SecretDek() const {
+  return secretWrapper_->Dek();
+}
+
+const std::optional<Proto::Secret>& ResourceInfo::Secret() const { return secretWrapper_->Payload(); }
+
+std::string ResourceInfo::CreatedString() const {
+  if (!resourceData_.has_created()) return {};
+  return Vorkel::Common::Utils::SharedUtils::GetCreateDateString(
+      ToLocalDateTime(Proto::Records::ResourceData::CreateDate(resourceData_)));
+}
+
+}  // namespace Tavri::App::PasswordManager::Client

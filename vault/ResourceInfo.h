@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vault/Attachment.pb.h"
+#include "vault/ResourceData.pb.h"
+#include "vault/SecretWrapper.h"
+
+namespace Tavri::App::PasswordManager::Client {
+
+// One vault item: its record as stored in its item file, its id (also its file's base name), its secret's
+// envelope holder and the flags of an edit in progress.
+class ResourceInfo {
+ public:
+  ResourceInfo();
+  ResourceInfo(const ResourceInfo&) = delete;
+  ResourceInfo& operator=(const ResourceInfo&) = delete;
+
+  // The record changes only through the setters below, each of which counts as a revision, so that the item
+  // list can tell an edited item from one it has read before.
+  const Proto::ResourceData& ResourceData() const { return resourceData_; }
+  void SetResourceData(Proto::ResourceData data) {
+    resourceData_ = std::move(data);
+    ++revision_;
+  }
+  uint64_t Revision() const { return revision_; }
+
+  const std::string& Id() const { return id_; }
+  void SetId(std::string id) { id_ = std::move(id); }
+  // The id is the name without the item-file extension, or the whole name when it has none.
+  void SetIdFromTavriFileName(std::string_view fileName);
+
+  // The full path of the item's file, once known.
+  const std::optional<std::string>& TavriFile() const { return tavriFile_; }
+  void SetTavriFile(std::optional<std::string> path) { tavriFile_ = std::move(path); }
+  // The id followed by the item-file extension.
+  std::string TavriFileName() const;
+
+  Client::SecretWrapper& SecretWrapper() { return *secretWrapper_; }
+  const Client::SecretWrapper& SecretWrapper() const { return *secretWrapper_; }
+
+  const std::optional<std::string>& ErrorMessage() const { return errorMessage_; }
+  void SetErrorMessage(std::optional<std::string> message) { errorMessage_ = std::move(message); }
+  bool IsError() const { return errorMessage_ && !errorMessage_->empty(); }
+
+  std::vector<Proto::Attachment>& Attachments() { return attachments_; }
+  const std::vector<Proto::Attachment>& Attachments() const { return attachments_; }
+
+  bool IsNew() const { return isNew_; }
+  void SetIsNew(bool value) { isNew_ = value; }
+  bool IsModified() const { return isModified_; }
+  void SetIsModified(bool value) { isModified_ = value; }
+  bool IsSecretOpen() const { return isSecretOpen_; }
+  void SetIsSecretOpen(bool value) { isSecretOpen_ = value; }
+  bool IsSecretModified() const { return isSecretModified_; }
+  void SetIsSecretModified(bool value) { isSecretModified_ = value; }
+  bool IsAssociatedDataModified() const { return isAssociatedDataModified_; }
+  void SetIsAssociatedDataModified(bool value) { isAssociatedDataModified_ = value; }
+
+  const std::string& Name() const { return resourceData_.resource_name(); }
+  void SetName(std::string value) { Change().set_resource_name(std::move(value)); }
+  const std::string& Type() const { return resourceData_.resource_type(); }
+  void SetType(std::string value) { Change().set_resource_type(std::move(value)); }
+  const std::string& Username() const { return resourceData_.username(); }
+  void SetUsername(std::string value) { Change().set_username(std::move(value)); }
+  const std::string& Notes() const { return resourceData_.resource_notes(); }
+  void SetNotes(std::string value) { Change().set_resource_notes(std::move(value)); }
+
+  const std::string& FilePath() const { return resourceData_.file_path(); }
+  void SetFilePath(std::string value) { Change().set_file_path(std::move(value)); }
+  void SetCreated(const google::protobuf::Timestamp& created) { *Change().mutable_created() = created; }
+  void SetSecretEnvelopeBytes(std::string bytes) { Change().set_secret_envelope_bytes(std::move(bytes)); }
+  void SetResourceId(std::string value) { Change().set_resource_id(std::move(value)); }
+
+  // The secret's fields: none while the secret is closed, and setting them then changes nothing.
+  std::optional<std::string_view> Password() const;
+  void SetPassword(std::string value);
+  std::optional<std::string_view> SecretNotes() const;
+  void SetSecretNotes(std::string value);
+
+  const std::optional<Tavri::Proto::TavriEnvelope>& SecretEnvelope() const;
+  const std::optional<Vorkel::Common::Proto::CryptoKey>& SecretDek() const;
+  const std::optional<Proto::Secret>& Secret() const;
+
+  // The creation time on the local clock as the item list shows it; empty when the item has none.
+  std::string CreatedString() const;
+
+ private:
+  Proto::ResourceData& Change() {
+    ++revision_;
+    return resourceData_;
+  }
+
+  Proto::ResourceData resourceData_;
+  uint64_t revision_ = 0;
+  std::string id_;
+  std::optional<std::string> tavriFile_;
+  std::unique_ptr<Client::SecretWrapper> secretWrapper_;
+  std::optional<std::string> errorMessage_;
+  std::vector<Proto::Attachment> attachments_;
+  bool isNew_ = false;
+  bool isModified_ = false;
+  bool isSecretOpen_ = false;
+  bool isSecretModified_ = false;
+  bool isAssociatedDataModified_ = false;
+};
+
+}  // namespace Tavri::App::PasswordManager::Client

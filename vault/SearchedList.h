@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/client/ResponseModel.h"
+#include "vault/ResourceItem.h"
+#include "vault/SearchCriteria.h"
+#include "vault/SearchTexts.h"
+#include "vault/SearchedItem.h"
+#include "vault/UtcDateTime.h"
+
+namespace Tavri::App::PasswordManager::Client {
+
+// Every item of an open folder by id, and the result list: the items that match the search pattern, in the
+// chosen order. Texts are compared linguistically in the current locale (case-sensitive), as the user reads
+// them.
+class SearchedList {
+ public:
+  SearchedList();
+  SearchedList(const SearchedList&) = delete;
+  SearchedList& operator=(const SearchedList&) = delete;
+
+  // In the order in which the items were added.
+  const std::vector<std::shared_ptr<ResourceItem>>& AllItems() const { return allItems_; }
+  std::shared_ptr<ResourceItem> FindItem(std::string_view id) const;
+  bool ExistsId(std::string_view id) const;
+  std::vector<std::shared_ptr<ResourceInfo>> SourceAsResourceInfos() const;
+
+  Client::SearchCriteria& SearchCriteria() { return criteria_; }
+  const Client::SearchCriteria& SearchCriteria() const { return criteria_; }
+
+  const std::vector<std::shared_ptr<SearchedItem>>& Results() const { return results_; }
+  // The order that the last Sort chose.
+  SortBy Comparison() const { return comparison_; }
+
+  // Rebuilds the result list from every item that matches the pattern in its name, user name or notes. An
+  // invalid pattern is an error result and leaves the list as it was.
+  Vorkel::Common::Http::ResponseModel<> Search();
+  // Orders the result list by SearchCriteria().SortBy; an order outside the six is an ArgumentError and
+  // changes nothing.
+  void Sort();
+  // Search, then Sort when the search succeeded.
+  Vorkel::Common::Http::ResponseModel<> SearchAndSort();
+
+  // Inserts before the first entry that does not sort before the item; returns its index.
+  int AddOrdered(std::shared_ptr<SearchedItem> item);
+  // Appends the item to both lists; -1 and no change when its id is present already.
+  int AddResourceInfo(std::shared_ptr<ResourceInfo> info);
+  int AddResourceItem(std::shared_ptr<ResourceItem> entry, bool ordered);
+  // Puts a saved item at its place in the current order, whether it matches the pattern or not.
+  int SaveResourceItem(std::shared_ptr<ResourceItem> entry);
+  void Delete(std::string_view id);
+  // The entry after the one with that id, else the one before it; none when there is neither.
+  std::shared_ptr<SearchedItem> NextOrPreviousSearchedItem(std::string_view id) const;
+
+  int SortByResourceNameAsc(const SearchedItem& a, const SearchedItem& b) const;
+  int SortByResourceNameDesc(const SearchedItem& a, const SearchedItem& b) const;
+  int SortByCreateDateAsc(const SearchedItem& a, const SearchedItem& b) const;
+  int SortByCreateDateDesc(const SearchedItem& a, const SearchedItem& b) const;
+  int SortByResourceTypeAsc(const SearchedItem& a, const SearchedItem& b) const;
+  int SortByResourceTypeDesc(const SearchedItem& a, const SearchedItem& b) const;
+
+ private:
+  SearchTexts MakeTexts(const ResourceInfo* info) const;
+  const SearchTexts& TextsFor(const ResourceItem& entry) const;
+  const SearchTexts& TextsFor(const SearchedItem& item) const;
+  // Brings every item's ranks up to date with the current texts.
+  void RankTexts();
+  static int Compare(SortBy order, const SearchTexts& a, const SearchTexts& b);
+  int Compare(SortBy order, const SearchedItem& a, const SearchedItem& b) const;
+  // Entries without an item never have an id.
+  static bool HasId(const SearchedItem& item, std::string_view id);
+
+  std::vector<std::shared_ptr<ResourceItem>> allItems_;
+  std::unordered_map<std::string, std::shared_ptr<ResourceItem>> byId_;
+  Client::SearchCriteria criteria_;
+  std::vector<std::shared_ptr<SearchedItem>> results_;
+  SortBy comparison_ = SortBy::ResourceNameDesc;
+  QCollator collator_;
+  mutable SearchTexts emptyTexts_;
+  // Raised whenever an item's texts are made again, so that the ranks are made again before the next sort.
+  mutable uint64_t textsGeneration_ = 1;
+  uint64_t rankGeneration_ = 0;
+};
+
+}  // namespace Tavri::App::PasswordManager::Client
