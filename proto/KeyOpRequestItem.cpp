@@ -48,12 +48,9 @@ Proto::KeyOpRequestItem KeyOpRequestItem::CreateUnwrapKey(int32_t index,
 Proto::KeyOpRequestItem KeyOpRequestItem::CreateUpdate(int32_t index, const Proto::TavriEnvelope& envelope,
                                                        Proto::AssociatedData2 currentAssociatedData,
                                                        bool oldKeyRequest, bool newKeyRequest) {
-  const auto stored = TavriEnvelope::GetAssociatedData2(envelope);
-  if (!stored) {
-    throw Vorkel::Common::ArgumentError(
-        "The envelope holds no associated data, so its key-encryption key name cannot be kept.");
-  }
-  AssociatedData2::CopyCarriedOverFields(currentAssociatedData, *stored);
+  // All-default associated data is stored as no bytes at all; it carries over nothing.
+  const auto stored = TavriEnvelope::GetAssociatedData2(envelope).value_or(Proto::AssociatedData2());
+  AssociatedData2::CopyCarriedOverFields(currentAssociatedData, stored);
   const bool wantsKey = oldKeyRequest || newKeyRequest;
   auto item = FromEnvelope(index, wantsKey ? KEY_OP_REPLACE_KEY : KEY_OP_UPDATE_ASSOCIATED_DATA, envelope);
   item.set_old_key_request(oldKeyRequest);

@@ -1,5 +1,7 @@
 #include "proto/KeyOpRequestItem.h"
 
+#include "proto/Decoders.h"
+
 #include <gtest/gtest.h>
 
 #include "common/proto/ProtoBase.h"
@@ -88,11 +90,16 @@ TEST(KeyOpRequestItemTest, NewKeyCarriesADemandedId) {
   EXPECT_EQ(item.new_dek_id(), "\x01\x02");
 }
 
-TEST(KeyOpRequestItemTest, UpdateOfEnvelopeWithoutAssociatedDataIsRefused) {
+TEST(KeyOpRequestItemTest, UpdateOfEnvelopeWithoutAssociatedDataCarriesNothingOver) {
   auto envelope = StoredEnvelope();
   envelope.clear_associated_data_bytes();
-  EXPECT_THROW(Records::KeyOpRequestItem::CreateUpdate(0, envelope, AssociatedData2(), true, false),
-               Vorkel::Common::ArgumentError);
+  AssociatedData2 current;
+  current.set_kek_name("stale");
+  const auto item = Records::KeyOpRequestItem::CreateUpdate(0, envelope, current, true, false);
+  EXPECT_EQ(item.key_op(), KEY_OP_REPLACE_KEY);
+  EXPECT_TRUE(item.old_associated_data_bytes().empty());
+  const auto sent = Tavri::Proto::CreateFromByteString<AssociatedData2>(item.new_associated_data_bytes());
+  EXPECT_TRUE(!sent.has_value() || sent->kek_name().empty());
 }
 
 TEST(KeyOpRequestItemTest, DerivedBytes) {
