@@ -4,17 +4,17 @@
 #include <openssl/kdf.h>
 
 #include <array>
-#include <climits>
 #include <memory>
 
+#include "common/crypto/AesGcm.h"
 #include "common/crypto/OpenSslHelpers.h"
 #include "common/proto/Errors.h"
 
 namespace Vorkel::Common::Crypto::CryptoUtils {
 namespace {
 
-constexpr size_t kNonceLength = 12;
-constexpr size_t kTagLength = 16;
+using AesGcm::kNonceLength;
+using AesGcm::kTagLength;
 constexpr int kMaxHkdfLength = 255 * 32;
 
 struct KdfDeleter {
@@ -23,47 +23,6 @@ struct KdfDeleter {
 struct KdfContextDeleter {
   void operator()(EVP_KDF_CTX* context) const { EVP_KDF_CTX_free(context); }
 };
-
-void RequireIntLength(size_t length, const char* what) {
-  if (length > static_cast<size_t>(INT_MAX)) throw ArgumentError(std::string(what) + " is too long.");
-}
-
-const EVP_CIPHER* GcmCipher(size_t keyLength) {
-  switch (keyLength) {
-    case 16:
-      return EVP_aes_128_gcm();
-    case 24:
-      return EVP_aes_192_gcm();
-    case 32:
-      return EVP_aes_256_gcm();
-    default:
-      throw CryptographicError("AES takes keys of 16, 24 or 32 bytes, not " + std::to_string(keyLength) +
-                               ".");
-  }
-}
-
-OpenSsl::CipherContext StartGcm(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
-                                std::span<const uint8_t> associatedData, bool encrypt) {
-  RequireIntLength(nonce.size(), "The nonce");
-  RequireIntLength(associatedData.size(), "The associated data");
-  OpenSsl::CipherContext context = OpenSsl::NewCipherContext();
-  const int direction = encrypt ? 1 : 0;
-  OpenSsl::Check(
-      EVP_CipherInit_ex(context.get(), GcmCipher(key.size()), nullptr, nullptr, nullptr, direction),
-      "choosing AES-GCM");
-  OpenSsl::Check(
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr),
-      "setting the nonce length");
-  OpenSsl::Check(EVP_CipherInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data(), direction),
-                 "setting the key and nonce");
-  if (!associatedData.empty()) {
-    int ignored = 0;
-    OpenSsl::Check(EVP_CipherUpdate(context.get(), nullptr, &ignored, associatedData.data(),
-                                    static_cast<int>(associatedData.size())),
-                   "adding the associated data");
-  }
-  return context;
-}
 
 }  // namespace
 
@@ -109,49 +68,15 @@ Bytes EncryptWithAesGcmHybrid(std::span<const uint8_t> data, std::span<const uin
   if (nonce.size() != kNonceLength) {
     throw ArgumentError("The AES-GCM nonce must be 12 bytes, not " + std::to_string(nonce.size()) + ".");
   }
-  RequireIntLength(data.size(), "The plaintext");
-  OpenSsl::CipherContext context = StartGcm(key, nonce, associatedData, true);
   Bytes sealed(data.size() + kTagLength);
-  int written = 0;
-  OpenSsl::Check(
-      EVP_CipherUpdate(context.get(), sealed.data(), &written, data.data(), static_cast<int>(data.size())),
-      "encrypting");
-  int finalWritten = 0;
-  OpenSsl::Check(EVP_CipherFinal_ex(context.get(), sealed.data() + written, &finalWritten),
-                 "finishing encryption");
-  OpenSsl::Check(
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, sealed.data() + data.size()),
-      "reading the tag");
+  AesGcm::SealGcm(key, nonce, associatedData, data, sealed.data());
   return sealed;
 }
 
 Bytes DecryptWithAesGcmHybrid(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
                               std::span<const uint8_t> ciphertextWithTag,
                               std::span<const uint8_t> associatedData) {
-  if (ciphertextWithTag.size() < kTagLength) {
-    throw CryptographicError("The ciphertext is shorter than its 16-byte tag.");
-  }
-  RequireIntLength(ciphertextWithTag.size(), "The ciphertext");
-  const auto ciphertext = ciphertextWithTag.first(ciphertextWithTag.size() - kTagLength);
-  const auto tag = ciphertextWithTag.last(kTagLength);
-  OpenSsl::CipherContext context = StartGcm(key, nonce, associatedData, false);
-  Bytes plaintext(ciphertext.size());
-  int written = 0;
-  OpenSsl::Check(EVP_CipherUpdate(context.get(), plaintext.data(), &written, ciphertext.data(),
-                                  static_cast<int>(ciphertext.size())),
-                 "decrypting");
-  OpenSsl::Check(
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagLength, const_cast<uint8_t*>(tag.data())),
-      "setting the tag");
-  int finalWritten = 0;
-  if (EVP_CipherFinal_ex(context.get(), plaintext.data() + written, &finalWritten) != 1) {
-    OpenSsl::Wipe(plaintext);
-    OpenSsl::TakeErrorText();
-    throw CryptographicError(
-        "The ciphertext failed authentication: wrong key, altered bytes, or other associated data or "
-        "derivation.");
-  }
-  return plaintext;
+  return AesGcm::OpenGcm(key, nonce, associatedData, ciphertextWithTag, kTagLength);
 }
 
 }  // namespace Vorkel::Common::Crypto::CryptoUtils
