@@ -11,6 +11,7 @@
 #include "session/ClientContext.h"
 #include "session/ClientContextKeyOperationRunner.h"
 #include "session/EnvelopeOperations.h"
+#include "vault/ExportedResource.pb.h"
 #include "vault/Folder.h"
 #include "vault/ResourceInfo.h"
 #include "vault/SearchCriteria.h"
@@ -23,7 +24,7 @@ namespace Tavri::App::PasswordManager::Client {
 //
 // Phone approvals: opening a folder 1 (its key unwrapped, or a new one made), opening any number of secrets
 // 1, saving a new item 1, saving an existing item 0 or 1 (only a changed name, user name or file path needs
-// the phone), deleting 0.
+// the phone), deleting 0, exporting 0, importing 2.
 //
 // Once an open has failed, nothing is written (no item saved or deleted) until an open succeeds again, so
 // that a folder whose key is unknown never gets items under another key. Every file is written whole (see
@@ -64,6 +65,27 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   QCoro::Task<std::string> ResourceDelete(Client::Folder& folder, ResourceInfo& info);
   // Writes the item file as the item stands, without the phone; empty text on success, else why not.
   QCoro::Task<std::string> ResourceSaveForMigration(Client::Folder& folder, ResourceInfo& info);
+
+  // Writes every item of the open folder, secrets included, into one file encrypted with the password; no
+  // phone is needed, but every secret must be open. A file that cannot be written is a VaultFileError.
+  QCoro::Task<Result> ExportFolder(std::string exportPath, std::string password);
+  QCoro::Task<Result> ExportList(std::vector<std::shared_ptr<ResourceInfo>> items, std::string folderPath,
+                                 std::string exportPath, std::string password);
+  // Adds the export file's items that the open folder does not hold, then gives the whole folder a new key
+  // (first approval) and every secret a new data key (second approval); the success message counts the
+  // items. Every secret of the folder must be open. Nothing on disk or in memory changes before both
+  // approvals succeeded, and then the folder is replaced as a whole (see VaultStaging). An export file that
+  // cannot be read, parsed or decrypted with the password is a VaultFileError. rootPath is not used.
+  QCoro::Task<Result> ImportFolder(std::string importPath, std::string password, std::string rootPath);
+
+  // The item's secret must be open.
+  static Proto::ExportedResource GetExportedResource(const ResourceInfo& info);
+  // A new item with its secret in memory and every flag false. Its id is the file name's only when that names
+  // a valid item id, otherwise a new one, so that no export file can name a path.
+  static std::shared_ptr<ResourceInfo> GetResourceInfo(const Proto::ExportedResource& record);
+  // The items' ids, records (without the secret envelopes) and secrets, without the secrets' padding. Both
+  // secrets must be in memory.
+  static bool IsEqual(const ResourceInfo& a, const ResourceInfo& b);
 
  private:
   // Why nothing may be written into the folder; none when it may.
