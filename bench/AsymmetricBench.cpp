@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/EcdhBaseline.h"
 #include "common/crypto/AsymmetricEncryption.h"
 #include "common/crypto/KeyGeneration.h"
 
@@ -41,33 +42,6 @@ void BM_HybridDecrypt32(benchmark::State& state) {
 }
 BENCHMARK(BM_HybridDecrypt32);
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-
-// One ECDH P-256 shared-secret derivation with keys, context and peer set up outside the timed loop.
-void BM_EcdhP256Derive(benchmark::State& state) {
-  std::unique_ptr<EVP_PKEY, PkeyFree> own(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-  std::unique_ptr<EVP_PKEY, PkeyFree> peer(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-  std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, own.get(), nullptr));
-  if (!own || !peer || !ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
-      EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1) {
-    state.SkipWithError("ECDH setup failed");
-    return;
-  }
-  std::array<std::uint8_t, 32> secret{};
-  for (auto _ : state) {
-    std::size_t size = secret.size();
-    if (EVP_PKEY_derive(ctx.get(), secret.data(), &size) != 1) {
-      state.SkipWithError("ECDH derive failed");
-      break;
-    }
-    benchmark::DoNotOptimize(secret);
-  }
-}
-BENCHMARK(BM_EcdhP256Derive);
+BENCHMARK(Tavri::Bench::BM_EcdhP256Derive);
 
 }  // namespace

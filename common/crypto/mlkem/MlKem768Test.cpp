@@ -64,7 +64,7 @@ SeedView SeedAt(const std::uint8_t* p) { return SeedView{p, kSeedSize}; }
 
 // --- Known answers -----------------------------------------------------------------------------------------
 
-// /work/shared/testdata/mlkem/README.md: 10,000 cases driven by a SHAKE-128 stream, every output absorbed
+// The shared ML-KEM test-data notes: 10,000 cases driven by a SHAKE-128 stream, every output absorbed
 // into a second SHAKE-128 instance. Both instances are OpenSSL's, so the check does not lean on our Keccak.
 TEST(MlKem768Test, AccumulatedTenThousandCasesMatchReference) {
   constexpr int kCases = 10000;
