@@ -19,6 +19,7 @@
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
 #include "vault/VaultNames.h"
+#include "vault/VaultTestFiles.h"
 
 namespace Tavri::App::PasswordManager::Client {
 namespace {
@@ -30,20 +31,8 @@ using Vorkel::Common::Client::Api::WaitForTask;
 using Vorkel::Common::Proto::ProtoBase;
 using Result = PwmContext::Result;
 
-// Every file below the folder, sub-folders included, with its content.
-std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const auto name = fs::relative(entry.path(), folder).string();
-    files[name] = entry.is_regular_file() ? VaultFiles::ReadWholeFile(entry.path()) : Bytes{};
-  }
-  return files;
-}
-
-void WriteFile(const fs::path& path, const Bytes& content) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-}
+using Testing::Snapshot;
+using Testing::WriteFile;
 
 Vorkel::Common::Proto::KdfParams Argon2Params(int32_t passes, int32_t memoryPowerOf2, int32_t lanes) {
   Vorkel::Common::Proto::KdfParamsArgon2 argon2;

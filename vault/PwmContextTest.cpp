@@ -21,6 +21,7 @@
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
 #include "vault/VaultNames.h"
+#include "vault/VaultTestFiles.h"
 
 namespace Tavri::App::PasswordManager::Client {
 namespace {
@@ -31,19 +32,8 @@ using Vorkel::Common::Client::Api::WaitForTask;
 using Vorkel::Common::Proto::ProtoBase;
 using Result = PwmContext::Result;
 
-// Every file of a folder with its content, to show that an operation wrote nothing.
-std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = VaultFiles::ReadWholeFile(entry.path());
-  }
-  return files;
-}
-
-void WriteFile(const fs::path& path, const Bytes& content) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-}
+using Testing::Snapshot;
+using Testing::WriteFile;
 
 class PwmContextTest : public ::testing::Test {
  protected:
