@@ -295,6 +295,7 @@ TEST_F(PwmContextExportTest, FailedImportChangesNothing) {
   WriteFile(root_ / "garbage.tvx", {0xff, 0xff, 0xff, 0x01, 0x02});
   WriteFile(root_ / "empty.tvx", {});
   WriteFile(root_ / "truncated.tvx", truncated);
+  fs::create_directory(root_ / "folder.tvx");
 
   struct Case {
     std::string name;
@@ -318,6 +319,7 @@ TEST_F(PwmContextExportTest, FailedImportChangesNothing) {
       {"garbage", root_ / "garbage.tvx", "export pw", [] {}, 0, true},
       {"empty file", root_ / "empty.tvx", "export pw", [] {}, 0, true},
       {"truncated file", root_ / "truncated.tvx", "export pw", [] {}, 0, true},
+      {"a folder in place of the file", root_ / "folder.tvx", "export pw", [] {}, 0, true},
       {"a closed secret in the folder", good, "export pw",
        [&] { folder->SearchedList().AllItems()[1]->ResourceInfo()->SetIsSecretOpen(false); }, 0, false},
   };

@@ -90,9 +90,15 @@ void SyncFolder(const fs::path& path) {
 Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) Fail(path, "read", errno);
-  Vorkel::Common::Bytes content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) Fail(path, "read", errno);
-  return content;
+  // The stream buffer throws on a failed read (a folder opens fine and fails there) instead of setting
+  // badbit.
+  try {
+    Vorkel::Common::Bytes content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) Fail(path, "read", errno);
+    return content;
+  } catch (const std::ios_base::failure&) {
+    Fail(path, "read", errno);
+  }
 }
 
 void VaultFiles::ReplaceFile(const fs::path& path, std::span<const uint8_t> content) {
