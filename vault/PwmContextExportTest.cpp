@@ -171,9 +171,11 @@ TEST_F(PwmContextExportTest, ExportThenImportIntoTheSameFolder) {
   EXPECT_EQ(PasswordsByName(*reopened),
             (std::map<std::string, std::string>{
                 {"Bank", "pw-bank"}, {"Later", "pw-later"}, {"Mail", "pw-mail"}, {"Shop", "pw-shop"}}));
-  const auto mail = *std::find_if(reopened->SearchedList().SourceAsResourceInfos().begin(),
-                                  reopened->SearchedList().SourceAsResourceInfos().end(),
-                                  [](const auto& info) { return info->Name() == "Mail"; });
+  const auto infos = reopened->SearchedList().SourceAsResourceInfos();
+  const auto mailEntry =
+      std::find_if(infos.begin(), infos.end(), [](const auto& info) { return info->Name() == "Mail"; });
+  ASSERT_NE(mailEntry, infos.end());
+  const auto mail = *mailEntry;
   EXPECT_EQ(mail->SecretNotes(), "secret notes");
   EXPECT_EQ(mail->Secret()->file_content(), std::string("\0\x01\xff", 3));
   EXPECT_EQ(mail->FilePath(), "/home/ann/key.pem");
