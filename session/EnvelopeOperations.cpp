@@ -106,9 +106,7 @@ class Exchange {
     auto result = co_await runner.KeyOpAsync(request_);
     if (result.IsError()) co_return result.Message().value_or("");
     // Taken out of the result so that the data keys in it are wiped with this exchange.
-    auto& data = const_cast<std::optional<KeyOpResponse>&>(result.Data());
-    if (data) reply_ = std::move(*data);
-    result.SetData(std::nullopt);
+    if (auto data = result.TakeData()) reply_ = std::move(*data);
     for (const auto& answer : reply_.items()) {
       if (!WasSent(answer.index())) {
         co_return "The phone's reply answers item " + std::to_string(answer.index()) +

@@ -15,6 +15,8 @@ class HttpResponseModel : public ResponseModelBase {
  public:
   const std::optional<T>& Data() const { return data_; }
   void SetData(std::optional<T> data) { data_ = std::move(data); }
+  // Moves the payload out and leaves the result without one, so that a payload holding secrets is not copied.
+  std::optional<T> TakeData() { return std::exchange(data_, std::nullopt); }
 
  private:
   std::optional<T> data_;

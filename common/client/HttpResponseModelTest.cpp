@@ -54,6 +54,18 @@ const std::string kError(ResponseModelBase::ErrorStatus);
 const std::string kSecondError(ResponseModelBase::SecondErrorStatus);
 const std::optional<std::string> kAbsent;
 
+TEST(HttpResponseModelTest, TakingThePayloadLeavesTheResultWithout) {
+  HttpResponseModel<StringResponse> result;
+  StringResponse payload;
+  payload.SetStringValue("key material");
+  result.SetData(payload);
+  const auto taken = result.TakeData();
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->StringValue(), "key material");
+  EXPECT_FALSE(result.Data().has_value());
+  EXPECT_FALSE(result.TakeData().has_value());
+}
+
 TEST(HttpResponseModelTest, WritesDataFirstThenTheTexts) {
   struct Case {
     const char* name;
