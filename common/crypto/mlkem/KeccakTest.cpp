@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "common/crypto/mlkem/OpenSslReference.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -13,25 +15,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-// OpenSSL's one-shot SHA-3 / SHAKE as the reference.
-Bytes OpenSslDigest(const EVP_MD* md, std::span<const std::uint8_t> input, std::size_t outSize) {
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-  Bytes out(outSize);
-  EXPECT_EQ(EVP_DigestInit_ex(ctx.get(), md, nullptr), 1);
-  EXPECT_EQ(EVP_DigestUpdate(ctx.get(), input.data(), input.size()), 1);
-  if (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) {
-    EXPECT_EQ(EVP_DigestFinalXOF(ctx.get(), out.data(), out.size()), 1);
-  } else {
-    unsigned int size = 0;
-    EXPECT_EQ(EVP_DigestFinal_ex(ctx.get(), out.data(), &size), 1);
-    EXPECT_EQ(size, outSize);
-  }
-  return out;
-}
+using Testing::OpenSslDigest;
 
 template <typename Sponge>
 void ExpectSpongeMatchesOpenSsl(const EVP_MD* md, std::size_t outSize) {

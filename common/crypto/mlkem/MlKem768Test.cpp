@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "common/crypto/mlkem/OpenSslReference.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -39,26 +41,8 @@ Bytes FromHex(const std::string& hex) {
   return bytes;
 }
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-
-// One-shot SHA-3 / SHAKE through OpenSSL, independent of the Keccak in this folder.
-Bytes OpenSslDigest(const EVP_MD* md, std::span<const std::uint8_t> input, std::size_t outSize) {
-  MdCtx ctx(EVP_MD_CTX_new());
-  Bytes out(outSize);
-  EXPECT_EQ(EVP_DigestInit_ex(ctx.get(), md, nullptr), 1);
-  EXPECT_EQ(EVP_DigestUpdate(ctx.get(), input.data(), input.size()), 1);
-  if (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) {
-    EXPECT_EQ(EVP_DigestFinalXOF(ctx.get(), out.data(), out.size()), 1);
-  } else {
-    unsigned int size = 0;
-    EXPECT_EQ(EVP_DigestFinal_ex(ctx.get(), out.data(), &size), 1);
-    EXPECT_EQ(size, outSize);
-  }
-  return out;
-}
+using Testing::MdCtx;
+using Testing::OpenSslDigest;
 
 SeedView SeedAt(const std::uint8_t* p) { return SeedView{p, kSeedSize}; }
 
