@@ -1,5 +1,8 @@
 #include "vault/PwmContext.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -54,11 +57,17 @@ std::string ReasonOf(const PwmContext::Result& result, const Tavri::Client::Cont
   return (own.IsError() ? own.Message() : result.Message()).value_or("");
 }
 
-// Reads, decrypts and parses item files into new items; runs on a worker.
-std::vector<std::shared_ptr<ResourceInfo>> ReadItemFiles(std::span<const fs::path> paths,
-                                                         CryptoKey folderKey) {
+struct ItemRead {
+  std::shared_ptr<ResourceInfo> info;
+  SortKeys keys;
+};
+
+// Reads, decrypts and parses item files into new items, with the keys that the list sorts them by; runs on a
+// worker.
+std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths, CryptoKey folderKey, QLocale locale) {
   WipedOnExit wipeKey(folderKey);
-  std::vector<std::shared_ptr<ResourceInfo>> items;
+  const QCollator collator(locale);
+  std::vector<ItemRead> items;
   items.reserve(paths.size());
   for (const auto& path : paths) {
     try {
@@ -70,7 +79,8 @@ std::vector<std::shared_ptr<ResourceInfo>> ReadItemFiles(std::span<const fs::pat
       info->SetTavriFile(path.string());
       info->SetIdFromTavriFileName(path.filename().string());
       info->SetResourceData(Vorkel::Common::Proto::Create<Proto::ResourceData>(plaintext));
-      items.push_back(std::move(info));
+      auto keys = SearchedList::MakeSortKeys(collator, *info);
+      items.push_back({std::move(info), std::move(keys)});
     } catch (const VaultFileError&) {
       throw;
     } catch (const std::exception& failure) {
@@ -122,21 +132,22 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   const auto paths = VaultFiles::ListItemFiles(folderPath);
   const CryptoKey& folderKey = *folder->FolderKey();
   const size_t tasks = std::clamp<size_t>(paths.size() / kMinItemsPerTask, 1, kMaxReadTasks);
-  std::vector<QCoro::Task<std::vector<std::shared_ptr<ResourceInfo>>>> batches;
+  std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
   // The paths outlive every task: all of them are awaited below.
   for (size_t task = 0; task < tasks; ++task) {
     const size_t start = paths.size() * task / tasks;
     const size_t end = paths.size() * (task + 1) / tasks;
-    batches.push_back(
-        RunOnWorker([batch = std::span<const fs::path>(paths).subspan(start, end - start),
-                     folderKey]() mutable { return ReadItemFiles(batch, std::move(folderKey)); }));
+    batches.push_back(RunOnWorker([batch = std::span<const fs::path>(paths).subspan(start, end - start),
+                                   folderKey, locale = list->CollationLocale()]() mutable {
+      return ReadItemFiles(batch, std::move(folderKey), locale);
+    }));
   }
   // Every batch is awaited, also after a failure, so that no worker outlives this operation.
   std::exception_ptr failure;
   for (auto& batch : batches) {
     try {
       auto items = co_await std::move(batch);
-      for (auto& info : items) list->AddResourceInfo(std::move(info));
+      for (auto& item : items) list->AddResourceInfo(std::move(item.info), std::move(item.keys));
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

@@ -11,6 +11,12 @@ namespace Tavri::App::PasswordManager::Client {
 
 class ResourceInfo;
 
+// The collation keys of an item's name and user name, which a worker can make while it reads the item.
+struct SortKeys {
+  QCollatorSortKey name;
+  QCollatorSortKey username;
+};
+
 // What the item list reads of one item to sort it, made once per revision of the item's record so that a
 // sort over many items converts no text. The search reads the record's texts directly.
 struct SearchTexts {

@@ -174,6 +174,7 @@ ResponseModel<> SearchedList::Search() {
   ++searchCount_;
   std::vector<std::shared_ptr<SearchedItem>> results;
   results.reserve(hits_.size());
+  results_.clear();
   size_t begin = 0;
   auto hit = hits_.begin();
   for (size_t i = 0; i < allItems_.size(); ++i) {
@@ -187,11 +188,17 @@ ResponseModel<> SearchedList::Search() {
       entry.missedRevision_ = info->Revision();
       continue;
     }
-    auto searched = entry.SearchedItem();
-    if (!searched || searched->ResourceItem().get() != &entry) {
+    // The entry's object from an earlier search is refilled when nothing outside the list holds it, so that
+    // no one can tell it from a new one.
+    auto& kept = kept_[i];
+    std::shared_ptr<SearchedItem> searched;
+    if (kept && kept->ResourceItem().get() == &entry && kept.use_count() == 1) {
+      searched = kept;
+    } else {
       searched = std::make_shared<SearchedItem>(allItems_[i]);
-      entry.SetSearchedItem(searched);
+      kept = searched;
     }
+    entry.SetSearchedItem(searched);
     searched->SetUsernameMatches(
         Slice(matchBuffer_, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
     searched->SetNotesMatches(
@@ -253,6 +260,13 @@ int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info) {
   return AddResourceItem(std::move(entry), false);
 }
 
+int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys keys) {
+  auto entry = std::make_shared<ResourceItem>();
+  entry->searchTexts_ = std::make_unique<SearchTexts>(MakeTexts(info.get(), std::move(keys)));
+  entry->SetResourceInfo(std::move(info));
+  return AddResourceItem(std::move(entry), false);
+}
+
 int SearchedList::AddResourceItem(std::shared_ptr<ResourceItem> entry, bool ordered) {
   if (!entry->ResourceInfo()) throw Vorkel::Common::ArgumentNullError("The list entry has no item.");
   const std::string& id = entry->ResourceInfo()->Id();
@@ -260,6 +274,7 @@ int SearchedList::AddResourceItem(std::shared_ptr<ResourceItem> entry, bool orde
   auto searched = std::make_shared<SearchedItem>(entry);
   byId_.emplace(id, entry);
   allItems_.push_back(std::move(entry));
+  kept_.push_back(searched);
   if (ordered) return AddOrdered(std::move(searched));
   results_.push_back(std::move(searched));
   sorted_ = false;
@@ -272,6 +287,7 @@ int SearchedList::SaveResourceItem(std::shared_ptr<ResourceItem> entry) {
   if (!ExistsId(id)) {
     byId_.emplace(id, entry);
     allItems_.push_back(entry);
+    kept_.emplace_back();
   }
   const auto found =
       std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); });
@@ -290,7 +306,9 @@ void SearchedList::Delete(std::string_view id) {
   if (found == byId_.end()) return;
   const auto entry = found->second;
   std::erase_if(results_, [&](const auto& item) { return HasId(*item, id); });
-  std::erase(allItems_, entry);
+  const auto at = std::find(allItems_.begin(), allItems_.end(), entry) - allItems_.begin();
+  allItems_.erase(allItems_.begin() + at);
+  kept_.erase(kept_.begin() + at);
   byId_.erase(found);
 }
 
@@ -322,14 +340,23 @@ int SearchedList::SortByResourceTypeDesc(const SearchedItem& a, const SearchedIt
   return Compare(SortBy::ResourceTypeDesc, a, b);
 }
 
+SortKeys SearchedList::MakeSortKeys(const QCollator& collator, const ResourceInfo& info) {
+  return {collator.sortKey(ToQString(info.Name())), collator.sortKey(ToQString(info.Username()))};
+}
+
 SearchTexts SearchedList::MakeTexts(const ResourceInfo* info) const {
+  static const ResourceInfo kEmpty;
+  return MakeTexts(info, MakeSortKeys(collator_, info ? *info : kEmpty));
+}
+
+SearchTexts SearchedList::MakeTexts(const ResourceInfo* info, SortKeys keys) const {
   static const Proto::ResourceData kEmpty;
   const auto& data = info ? info->ResourceData() : kEmpty;
   ++textsGeneration_;
   return SearchTexts{info,
                      info ? info->Revision() : 0,
-                     collator_.sortKey(ToQString(data.resource_name())),
-                     collator_.sortKey(ToQString(data.username())),
+                     std::move(keys.name),
+                     std::move(keys.username),
                      &TypeKey(data.resource_type()),
                      Proto::Records::ResourceData::CreateDate(data)};
 }

@@ -43,8 +43,7 @@ class SearchedList {
 
   // Rebuilds the result list from every item that matches the pattern in its name, user name or notes. An
   // invalid pattern, or one too complex to match in bounded time, is an error result and leaves the list as
-  // it was. An entry that stays in the result list keeps its SearchedItem, whose matches are brought up to
-  // date, so that typing into the search field does not make and free an object per item.
+  // it was.
   Vorkel::Common::Http::ResponseModel<> Search();
   // Orders the result list by SearchCriteria().SortBy; an order outside the six is an ArgumentError and
   // changes nothing.
@@ -57,6 +56,11 @@ class SearchedList {
   int AddOrdered(std::shared_ptr<SearchedItem> item);
   // Appends the item to both lists; -1 and no change when its id is present already.
   int AddResourceInfo(std::shared_ptr<ResourceInfo> info);
+  // The same with the item's sort keys made beforehand in CollationLocale(), as the folder's readers do.
+  int AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys keys);
+  QLocale CollationLocale() const { return collator_.locale(); }
+  // Makes an item's sort keys as the list would, with any collator of CollationLocale().
+  static SortKeys MakeSortKeys(const QCollator& collator, const ResourceInfo& info);
   int AddResourceItem(std::shared_ptr<ResourceItem> entry, bool ordered);
   // Puts a saved item at its place in the current order, whether it matches the pattern or not.
   int SaveResourceItem(std::shared_ptr<ResourceItem> entry);
@@ -73,6 +77,7 @@ class SearchedList {
 
  private:
   SearchTexts MakeTexts(const ResourceInfo* info) const;
+  SearchTexts MakeTexts(const ResourceInfo* info, SortKeys keys) const;
   const SearchTexts& TextsFor(const ResourceItem& entry) const;
   const SearchTexts& TextsFor(const SearchedItem& item) const;
   // Brings every item's ranks up to date with the current texts.
@@ -93,6 +98,8 @@ class SearchedList {
 
   std::vector<std::shared_ptr<ResourceItem>> allItems_;
   std::unordered_map<std::string, std::shared_ptr<ResourceItem>> byId_;
+  // Beside allItems_: each entry's last SearchedItem, kept for the next search to refill.
+  std::vector<std::shared_ptr<SearchedItem>> kept_;
   Client::SearchCriteria criteria_;
   std::vector<std::shared_ptr<SearchedItem>> results_;
   SortBy comparison_ = SortBy::ResourceNameDesc;
