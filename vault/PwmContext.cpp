@@ -130,6 +130,7 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
 
   auto list = std::make_unique<Client::SearchedList>();
   const auto paths = VaultFiles::ListItemFiles(folderPath);
+  list->Reserve(paths.size());
   const CryptoKey& folderKey = *folder->FolderKey();
   const size_t tasks = std::clamp<size_t>(paths.size() / kMinItemsPerTask, 1, kMaxReadTasks);
   std::vector<QCoro::Task<std::vector<ItemRead>>> batches;

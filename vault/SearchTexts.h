@@ -33,6 +33,8 @@ struct SearchTexts {
   uint32_t nameThenUsernameRank = 0;
   uint32_t typeRank = 0;
   uint32_t typeId = 0;
+  // The last ranking that counted this item, so that an item reached twice is ranked once.
+  uint64_t rankPass = 0;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -260,6 +260,13 @@ int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info) {
   return AddResourceItem(std::move(entry), false);
 }
 
+void SearchedList::Reserve(size_t items) {
+  allItems_.reserve(items);
+  kept_.reserve(items);
+  results_.reserve(items);
+  byId_.reserve(items);
+}
+
 int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys keys) {
   auto entry = std::make_shared<ResourceItem>();
   entry->searchTexts_ = std::make_unique<SearchTexts>(MakeTexts(info.get(), std::move(keys)));
@@ -383,12 +390,24 @@ const SearchTexts& SearchedList::TextsFor(const SearchedItem& item) const {
 }
 
 void SearchedList::RankTexts() {
-  std::vector<SearchTexts*> texts{&emptyTexts_};
-  texts.reserve(allItems_.size() + results_.size() + 1);
-  // The result list may hold an entry that a save brought in beside the one under the same id.
-  for (const auto& entry : allItems_) texts.push_back(const_cast<SearchTexts*>(&TextsFor(*entry)));
-  for (const auto& item : results_) texts.push_back(const_cast<SearchTexts*>(&TextsFor(*item)));
+  // Brings every item's texts up to date first, which tells whether any changed.
+  for (const auto& entry : allItems_) TextsFor(*entry);
+  for (const auto& item : results_) TextsFor(*item);
   if (rankGeneration_ == textsGeneration_) return;
+
+  std::vector<SearchTexts*> texts{&emptyTexts_};
+  texts.reserve(allItems_.size() + 1);
+  ++rankPass_;
+  const auto add = [&](const SearchTexts& text) {
+    auto& mutableText = const_cast<SearchTexts&>(text);
+    if (mutableText.rankPass == rankPass_) return;
+    mutableText.rankPass = rankPass_;
+    texts.push_back(&mutableText);
+  };
+  emptyTexts_.rankPass = rankPass_;
+  for (const auto& entry : allItems_) add(TextsFor(*entry));
+  // The result list may hold an entry that a save brought in beside the one under the same id.
+  for (const auto& item : results_) add(TextsFor(*item));
 
   // Names first; user names are compared only among equal names, which are few.
   const auto nameLess = [](const SearchTexts* a, const SearchTexts* b) {

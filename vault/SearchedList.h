@@ -58,6 +58,8 @@ class SearchedList {
   int AddResourceInfo(std::shared_ptr<ResourceInfo> info);
   // The same with the item's sort keys made beforehand in CollationLocale(), as the folder's readers do.
   int AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys keys);
+  // Makes room for this many items, as before adding a folder's items.
+  void Reserve(size_t items);
   QLocale CollationLocale() const { return collator_.locale(); }
   // Makes an item's sort keys as the list would, with any collator of CollationLocale().
   static SortKeys MakeSortKeys(const QCollator& collator, const ResourceInfo& info);
@@ -117,6 +119,7 @@ class SearchedList {
   // Raised whenever an item's texts are made again, so that the ranks are made again before the next sort.
   mutable uint64_t textsGeneration_ = 1;
   uint64_t rankGeneration_ = 0;
+  uint64_t rankPass_ = 0;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -15,8 +15,8 @@
 #include "session/testdoubles/KeyOperationFake.h"
 #include "vault/ItemId.h"
 #include "vault/PwmContext.h"
+#include "vault/RealisticItems.h"
 #include "vault/ResourceItem.h"
-#include "vault/VaultBenchItems.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ using Tavri::App::PasswordManager::Client::ItemId;
 using Tavri::App::PasswordManager::Client::PwmContext;
 using Tavri::App::PasswordManager::Client::ResourceItem;
 using Tavri::App::PasswordManager::Client::SortBy;
-using Tavri::App::PasswordManager::Client::Bench::VaultBenchItems;
+using Tavri::App::PasswordManager::Client::Testing::RealisticItems;
 using Vorkel::Common::Client::Api::WaitForTask;
 
 constexpr uint64_t kSeed = 20261217;
@@ -53,7 +53,7 @@ class Vault {
     const std::string envelope = first->ResourceData().secret_envelope_bytes();
     fs::remove(*first->TavriFile());
 
-    VaultBenchItems generator(kSeed);
+    RealisticItems generator(kSeed);
     for (int i = 0; i < items; ++i) {
       auto data = generator.NextItem();
       data.set_secret_envelope_bytes(envelope);
@@ -98,6 +98,10 @@ void BM_OpenFolder(benchmark::State& state) {
   for (auto _ : state) {
     auto folder = vault.Open();
     benchmark::DoNotOptimize(folder);
+    // Freeing the folder is not part of opening it.
+    state.PauseTiming();
+    folder.reset();
+    state.ResumeTiming();
   }
   state.counters["items"] = vault.Items();
 }

@@ -10,15 +10,15 @@
 
 #include "vault/ResourceData.pb.h"
 
-namespace Tavri::App::PasswordManager::Client::Bench {
+namespace Tavri::App::PasswordManager::Client::Testing {
 
 // Vault items as people keep them, drawn from a fixed seed so that every run measures the same folder: site
 // and service names, e-mail addresses and logins, notes from empty to a few kilobytes, creation times over
 // ten years, in Latin (English and accented), Cyrillic, Greek, Chinese and Arabic script. A few notes hold
 // what people paste: separator lines, long runs of one letter, recovery codes.
-class VaultBenchItems {
+class RealisticItems {
  public:
-  explicit VaultBenchItems(uint64_t seed) : random_(seed) {}
+  explicit RealisticItems(uint64_t seed) : random_(seed) {}
 
   // An id in the vault's GUID form, from the same seed.
   std::string NextId() {
@@ -185,4 +185,4 @@ class VaultBenchItems {
   std::mt19937_64 random_;
 };
 
-}  // namespace Tavri::App::PasswordManager::Client::Bench
+}  // namespace Tavri::App::PasswordManager::Client::Testing
