@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -194,11 +195,16 @@ void BM_SaveOneItem(benchmark::State& state) {
   const auto entry = folder->SearchedList().AllItems()[folder->SearchedList().AllItems().size() / 2];
   auto info = entry->ResourceInfo();
   int round = 0;
+  std::chrono::steady_clock::duration inList{};
   for (auto _ : state) {
     info->SetNotes("Changed " + std::to_string(++round));
     benchmark::DoNotOptimize(WaitForTask(vault.Context().ResourceSave(*folder, *info)));
+    const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(folder->SearchedList().SaveResourceItem(entry));
+    inList += std::chrono::steady_clock::now() - start;
   }
+  // The part that grows with the list: putting the item back at its place.
+  state.counters["list_ms"] = std::chrono::duration<double, std::milli>(inList).count() / state.iterations();
   vault.Context().SetFolder(std::make_shared<Folder>("(none)", ""));
 }
 BENCHMARK(BM_SaveOneItem)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
