@@ -1,8 +1,12 @@
 #include "vault/PwmContext.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <span>
 
 #include "common/crypto/KeyGeneration.h"
 #include "common/crypto/RandomValues.h"
@@ -32,8 +36,11 @@ using Vorkel::Common::Proto::CryptoKey;
 using Vorkel::Common::Proto::ProtoBase;
 
 constexpr size_t kFolderKeyLength = 32;
-// Item files are decrypted in batches of this many per worker task.
-constexpr size_t kItemsPerBatch = 256;
+// Item files are read and decrypted by at most this many worker tasks, each taking a share of at least
+// kMinItemsPerTask files: reading many small files is mostly work in the kernel, where more workers contend
+// for the same folder instead of adding speed.
+constexpr size_t kMaxReadTasks = 4;
+constexpr size_t kMinItemsPerTask = 512;
 
 PwmContext::Result Failure(std::string message) {
   return PwmContext::Result::ErrorResponse(std::move(message));
@@ -50,23 +57,30 @@ std::string ReasonOf(const PwmContext::Result& result, const Tavri::Client::Cont
   return (own.IsError() ? own.Message() : result.Message()).value_or("");
 }
 
-struct ItemFile {
-  fs::path path;
-  Proto::ResourceData data;
+struct ItemRead {
+  std::shared_ptr<ResourceInfo> info;
+  SortKeys keys;
 };
 
-// Reads, decrypts and parses item files; runs on a worker.
-std::vector<ItemFile> ReadItemFiles(std::vector<fs::path> paths, CryptoKey folderKey) {
+// Reads, decrypts and parses item files into new items, with the keys that the list sorts them by; runs on a
+// worker.
+std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths, CryptoKey folderKey, QLocale locale) {
   WipedOnExit wipeKey(folderKey);
-  std::vector<ItemFile> items;
+  const QCollator collator(locale);
+  std::vector<ItemRead> items;
   items.reserve(paths.size());
-  for (auto& path : paths) {
+  for (const auto& path : paths) {
     try {
       const auto encrypted = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
           VaultFiles::ReadWholeFile(path));
       Bytes plaintext = CryptoUtils::SymDecrypt(encrypted, folderKey);
       WipedOnExit wipePlaintext(plaintext);
-      items.push_back({std::move(path), Vorkel::Common::Proto::Create<Proto::ResourceData>(plaintext)});
+      auto info = std::make_shared<ResourceInfo>();
+      info->SetTavriFile(path.string());
+      info->SetIdFromTavriFileName(path.filename().string());
+      info->SetResourceData(Vorkel::Common::Proto::Create<Proto::ResourceData>(plaintext));
+      auto keys = SearchedList::MakeSortKeys(collator, *info);
+      items.push_back({std::move(info), std::move(keys)});
     } catch (const VaultFileError&) {
       throw;
     } catch (const std::exception& failure) {
@@ -116,26 +130,25 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
 
   auto list = std::make_unique<Client::SearchedList>();
   const auto paths = VaultFiles::ListItemFiles(folderPath);
+  list->Reserve(paths.size());
   const CryptoKey& folderKey = *folder->FolderKey();
-  std::vector<QCoro::Task<std::vector<ItemFile>>> batches;
-  for (size_t start = 0; start < paths.size(); start += kItemsPerBatch) {
-    const auto end = paths.begin() + static_cast<ptrdiff_t>(std::min(paths.size(), start + kItemsPerBatch));
-    batches.push_back(
-        RunOnWorker([batch = std::vector<fs::path>(paths.begin() + static_cast<ptrdiff_t>(start), end),
-                     folderKey]() mutable { return ReadItemFiles(std::move(batch), std::move(folderKey)); }));
+  const size_t tasks = std::clamp<size_t>(paths.size() / kMinItemsPerTask, 1, kMaxReadTasks);
+  std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
+  // The paths outlive every task: all of them are awaited below.
+  for (size_t task = 0; task < tasks; ++task) {
+    const size_t start = paths.size() * task / tasks;
+    const size_t end = paths.size() * (task + 1) / tasks;
+    batches.push_back(RunOnWorker([batch = std::span<const fs::path>(paths).subspan(start, end - start),
+                                   folderKey, locale = list->CollationLocale()]() mutable {
+      return ReadItemFiles(batch, std::move(folderKey), locale);
+    }));
   }
   // Every batch is awaited, also after a failure, so that no worker outlives this operation.
   std::exception_ptr failure;
   for (auto& batch : batches) {
     try {
       auto items = co_await std::move(batch);
-      for (auto& item : items) {
-        auto info = std::make_shared<ResourceInfo>();
-        info->SetTavriFile(item.path.string());
-        info->SetIdFromTavriFileName(item.path.filename().string());
-        info->SetResourceData(std::move(item.data));
-        list->AddResourceInfo(std::move(info));
-      }
+      for (auto& item : items) list->AddResourceInfo(std::move(item.info), std::move(item.keys));
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

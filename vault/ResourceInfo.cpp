@@ -6,8 +6,24 @@
 
 namespace Tavri::App::PasswordManager::Client {
 
-ResourceInfo::ResourceInfo()
-    : secretWrapper_(std::make_unique<Client::SecretWrapper>(std::string(VaultNames::kAppName), *this)) {}
+namespace {
+
+template <class T>
+const std::optional<T>& None() {
+  static const std::optional<T> none;
+  return none;
+}
+
+}  // namespace
+
+ResourceInfo::ResourceInfo() = default;
+
+Client::SecretWrapper& ResourceInfo::SecretWrapper() const {
+  if (!secretWrapper_) {
+    secretWrapper_ = std::make_unique<Client::SecretWrapper>(std::string(VaultNames::kAppName), *this);
+  }
+  return *secretWrapper_;
+}
 
 void ResourceInfo::SetIdFromTavriFileName(std::string_view fileName) {
   if (fileName.ends_with(VaultNames::kItemFileExtension)) {
@@ -19,32 +35,36 @@ void ResourceInfo::SetIdFromTavriFileName(std::string_view fileName) {
 std::string ResourceInfo::TavriFileName() const { return id_ + std::string(VaultNames::kItemFileExtension); }
 
 std::optional<std::string_view> ResourceInfo::Password() const {
-  const auto& secret = secretWrapper_->Payload();
+  const auto& secret = Secret();
   return secret ? std::optional<std::string_view>(secret->password()) : std::nullopt;
 }
 
 void ResourceInfo::SetPassword(std::string value) {
-  if (auto* secret = secretWrapper_->MutablePayload()) secret->set_password(std::move(value));
+  if (auto* secret = secretWrapper_ ? secretWrapper_->MutablePayload() : nullptr)
+    secret->set_password(std::move(value));
 }
 
 std::optional<std::string_view> ResourceInfo::SecretNotes() const {
-  const auto& secret = secretWrapper_->Payload();
+  const auto& secret = Secret();
   return secret ? std::optional<std::string_view>(secret->secret_notes()) : std::nullopt;
 }
 
 void ResourceInfo::SetSecretNotes(std::string value) {
-  if (auto* secret = secretWrapper_->MutablePayload()) secret->set_secret_notes(std::move(value));
+  if (auto* secret = secretWrapper_ ? secretWrapper_->MutablePayload() : nullptr)
+    secret->set_secret_notes(std::move(value));
 }
 
 const std::optional<Tavri::Proto::TavriEnvelope>& ResourceInfo::SecretEnvelope() const {
-  return secretWrapper_->GetTavriEnvelope();
+  return secretWrapper_ ? secretWrapper_->GetTavriEnvelope() : None<Tavri::Proto::TavriEnvelope>();
 }
 
 const std::optional<Vorkel::Common::Proto::CryptoKey>& ResourceInfo::SecretDek() const {
-  return secretWrapper_->Dek();
+  return secretWrapper_ ? secretWrapper_->Dek() : None<Vorkel::Common::Proto::CryptoKey>();
 }
 
-const std::optional<Proto::Secret>& ResourceInfo::Secret() const { return secretWrapper_->Payload(); }
+const std::optional<Proto::Secret>& ResourceInfo::Secret() const {
+  return secretWrapper_ ? secretWrapper_->Payload() : None<Proto::Secret>();
+}
 
 std::string ResourceInfo::CreatedString() const {
   if (!resourceData_.has_created()) return {};

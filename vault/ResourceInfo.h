@@ -41,8 +41,8 @@ class ResourceInfo {
   // The id followed by the item-file extension.
   std::string TavriFileName() const;
 
-  Client::SecretWrapper& SecretWrapper() { return *secretWrapper_; }
-  const Client::SecretWrapper& SecretWrapper() const { return *secretWrapper_; }
+  // Made on first use: a folder holds many items whose secrets are never opened.
+  Client::SecretWrapper& SecretWrapper() const;
 
   const std::optional<std::string>& ErrorMessage() const { return errorMessage_; }
   void SetErrorMessage(std::optional<std::string> message) { errorMessage_ = std::move(message); }
@@ -100,7 +100,7 @@ class ResourceInfo {
   uint64_t revision_ = 0;
   std::string id_;
   std::optional<std::string> tavriFile_;
-  std::unique_ptr<Client::SecretWrapper> secretWrapper_;
+  mutable std::unique_ptr<Client::SecretWrapper> secretWrapper_;
   std::optional<std::string> errorMessage_;
   std::vector<Proto::Attachment> attachments_;
   bool isNew_ = false;

@@ -30,6 +30,11 @@ class ResourceItem {
   std::weak_ptr<Client::SearchedItem> searchedItem_;
   // The list's reading of the item; the list keeps it up to date.
   mutable std::unique_ptr<SearchTexts> searchTexts_;
+  // The search that last found no match in the item, and the item's record as it was then: a later search
+  // for a longer plain text need not look at it again while the record is the same.
+  uint64_t missedSearch_ = 0;
+  const Client::ResourceInfo* missedInfo_ = nullptr;
+  uint64_t missedRevision_ = 0;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -1,10 +1,51 @@
 #include "vault/SearchPattern.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <QRegularExpression>
+#include <QString>
+
 #include <algorithm>
 
 namespace Tavri::App::PasswordManager::Client {
 
 namespace {
+
+// One match may take this many steps of the matcher: far more than any pattern needs on the texts of an item,
+// and reached within about a millisecond.
+constexpr uint32_t kMatchStepLimit = 200'000;
+// A whole search may take this long per 10,000 items (and at least this long), which keeps a search of
+// 10,000 items, its sort included, under a tenth of a second.
+constexpr auto kSearchTimePer10000Items = std::chrono::milliseconds(60);
+// The deadline is read once per this many texts.
+constexpr unsigned kTextsPerClockRead = 32;
+
+bool IsBoundError(int code) {
+  return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT ||
+         code == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
+bool IsUtfError(int code) { return code <= PCRE2_ERROR_UTF8_ERR1 && code >= PCRE2_ERROR_UTF8_ERR21; }
+
+// Counts UTF-16 code units of UTF-8 text as the matches move forward through it.
+class Utf16Cursor {
+ public:
+  explicit Utf16Cursor(std::string_view text) : text_(text) {}
+  qsizetype At(size_t byte) {
+    if (byte < byte_) byte_ = units_ = 0;
+    for (; byte_ < byte && byte_ < text_.size(); ++byte_) {
+      const auto c = static_cast<unsigned char>(text_[byte_]);
+      if ((c & 0xC0) != 0x80) units_ += c >= 0xF0 ? 2 : 1;
+    }
+    return units_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t byte_ = 0;
+  qsizetype units_ = 0;
+};
 
 // The length of a counted quantifier ("{2}", "{2,}", "{2,5}") at `at`, or 0 when the brace is a literal.
 qsizetype CountedQuantifierLength(const QString& pattern, qsizetype at) {
@@ -57,39 +98,141 @@ std::optional<qsizetype> FindNestedQuantifier(const QString& pattern) {
 
 }  // namespace
 
-SearchPattern::SearchPattern(std::string_view keywords)
-    : expression_(QString::fromUtf8(keywords.data(), static_cast<qsizetype>(keywords.size())),
-                  QRegularExpression::CaseInsensitiveOption) {
-  if (!expression_.isValid()) {
-    error_ = "The search pattern is not valid: " + expression_.errorString().toStdString() + " at offset " +
-             std::to_string(expression_.patternErrorOffset()) + ".";
-  } else if (const auto offset = FindNestedQuantifier(expression_.pattern())) {
-    error_ = "The search pattern is not valid: nested quantifier at offset " + std::to_string(*offset) + ".";
-  } else {
-    expression_.optimize();
-    const QString& pattern = expression_.pattern();
-    empty_ = pattern.isEmpty();
-    const bool plain = std::none_of(pattern.begin(), pattern.end(),
-                                    [](QChar c) { return QStringView(u"\\^$.|?*+()[]{}").contains(c); });
-    if (plain && !pattern.isEmpty()) literal_ = pattern;
+struct SearchPattern::Compiled {
+  ~Compiled() {
+    pcre2_match_data_free(matchData);
+    pcre2_match_context_free(matchContext);
+    pcre2_jit_stack_free(jitStack);
+    pcre2_code_free(code);
   }
+  pcre2_code* code = nullptr;
+  pcre2_match_data* matchData = nullptr;
+  pcre2_match_context* matchContext = nullptr;
+  pcre2_jit_stack* jitStack = nullptr;
+  // After an empty match at a line break "\r\n" the next try starts after both, as QRegularExpression does.
+  bool crlfNewlines = false;
+
+  int Match(std::string_view text, size_t offset, uint32_t options) const {
+    return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), offset, options,
+                       matchData, matchContext);
+  }
+};
+
+SearchPattern::SearchPattern(std::string_view keywords) {
+  // QRegularExpression judges validity and words the errors, so that they stay what the user knows.
+  const QRegularExpression expression(
+      QString::fromUtf8(keywords.data(), static_cast<qsizetype>(keywords.size())),
+      QRegularExpression::CaseInsensitiveOption);
+  if (!expression.isValid()) {
+    error_ = "The search pattern is not valid: " + expression.errorString().toStdString() + " at offset " +
+             std::to_string(expression.patternErrorOffset()) + ".";
+    return;
+  }
+  if (const auto offset = FindNestedQuantifier(expression.pattern())) {
+    error_ = "The search pattern is not valid: nested quantifier at offset " + std::to_string(*offset) + ".";
+    return;
+  }
+  const std::string pattern = expression.pattern().toStdString();
+  empty_ = pattern.empty();
+  const bool plain = std::none_of(pattern.begin(), pattern.end(), [](char c) {
+    return std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos;
+  });
+  if (plain && !empty_) literal_ = pattern;
+
+  compiled_ = std::make_unique<Compiled>();
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  // The options of a case-insensitive QRegularExpression.
+  compiled_->code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                    PCRE2_UTF | PCRE2_CASELESS | PCRE2_NEVER_BACKSLASH_C, &errorCode, &errorOffset, nullptr);
+  if (!compiled_->code) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(errorCode, message, sizeof message);
+    error_ = "The search pattern is not valid: " + std::string(reinterpret_cast<const char*>(message)) + ".";
+    compiled_.reset();
+    return;
+  }
+  pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE);
+  uint32_t newline = 0;
+  if (pcre2_pattern_info(compiled_->code, PCRE2_INFO_NEWLINE, &newline) != 0) {
+    pcre2_config(PCRE2_CONFIG_NEWLINE, &newline);
+  }
+  compiled_->crlfNewlines =
+      newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY || newline == PCRE2_NEWLINE_ANYCRLF;
+  compiled_->matchData = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
+  compiled_->matchContext = pcre2_match_context_create(nullptr);
+  compiled_->jitStack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
+  pcre2_jit_stack_assign(compiled_->matchContext, nullptr, compiled_->jitStack);
+  pcre2_set_match_limit(compiled_->matchContext, kMatchStepLimit);
+  pcre2_set_depth_limit(compiled_->matchContext, kMatchStepLimit);
 }
 
-TextMatches SearchPattern::FindAll(const QString& text) const {
-  TextMatches matches;
-  if (literal_) {
-    for (qsizetype at = text.indexOf(*literal_, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(*literal_, at + literal_->size(), Qt::CaseInsensitive)) {
-      matches.push_back({at, literal_->size()});
+SearchPattern::~SearchPattern() = default;
+
+void SearchPattern::StartSearch(size_t items) {
+  const auto blocks = std::max<size_t>(1, (items + 9999) / 10000);
+  deadline_ = std::chrono::steady_clock::now() + kSearchTimePer10000Items * blocks;
+  checks_ = 0;
+}
+
+bool SearchPattern::PastDeadline() const {
+  if (++checks_ % kTextsPerClockRead != 0) return false;
+  return std::chrono::steady_clock::now() > deadline_;
+}
+
+bool SearchPattern::FindAll(std::string_view text, TextMatches& matches) const {
+  if (!compiled_) return true;
+  if (PastDeadline()) return false;
+  const auto outcome = FindAllValid(text, matches);
+  if (outcome != Outcome::NotUtf8) return outcome == Outcome::Done;
+  // Not valid UTF-8: match what the text reads as once decoded, as QString shows it.
+  const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QByteArray repaired = decoded.toUtf8();
+  return FindAllValid(std::string_view(repaired.data(), static_cast<size_t>(repaired.size())), matches) ==
+         Outcome::Done;
+}
+
+SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, TextMatches& matches) const {
+  Utf16Cursor cursor(text);
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled_->matchData);
+  size_t offset = 0;
+  bool previousEmpty = false;
+  uint32_t checked = 0;
+  while (offset <= text.size()) {
+    int result;
+    if (!previousEmpty) {
+      result = compiled_->Match(text, offset, checked);
+    } else {
+      result = compiled_->Match(text, offset, checked | PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED);
+      if (result == PCRE2_ERROR_NOMATCH) {
+        ++offset;
+        if (compiled_->crlfNewlines && offset < text.size() && text[offset - 1] == '\r' &&
+            text[offset] == '\n') {
+          ++offset;
+        } else {
+          while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) ++offset;
+        }
+        if (offset > text.size()) break;
+        result = compiled_->Match(text, offset, checked);
+      }
     }
-    return matches;
+    if (result == PCRE2_ERROR_NOMATCH) break;
+    if (result < 0) {
+      if (IsBoundError(result)) return Outcome::TooComplex;
+      // Only the first match checks the text, so nothing has been appended yet.
+      if (IsUtfError(result)) return Outcome::NotUtf8;
+      break;
+    }
+    checked = PCRE2_NO_UTF_CHECK;
+    const size_t start = ovector[0];
+    const size_t end = std::max(ovector[0], ovector[1]);
+    const qsizetype startUnits = cursor.At(start);
+    matches.push_back({startUnits, cursor.At(end) - startUnits});
+    previousEmpty = start == end;
+    offset = end;
   }
-  auto iterator = expression_.globalMatch(text);
-  while (iterator.hasNext()) {
-    const auto match = iterator.next();
-    matches.push_back({match.capturedStart(), match.capturedLength()});
-  }
-  return matches;
+  return Outcome::Done;
 }
 
 }  // namespace Tavri::App::PasswordManager::Client

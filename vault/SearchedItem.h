@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Tavri::App::PasswordManager::Client {
@@ -31,6 +32,11 @@ class SearchedItem {
   void SetUsernameMatches(std::optional<TextMatches> matches) { usernameMatches_ = std::move(matches); }
   const std::optional<TextMatches>& NotesMatches() const { return notesMatches_; }
   void SetNotesMatches(std::optional<TextMatches> matches) { notesMatches_ = std::move(matches); }
+
+  // Hand the collections over, so that a search can refill them without allocating.
+  std::optional<TextMatches> TakeNameMatches() { return std::exchange(nameMatches_, std::nullopt); }
+  std::optional<TextMatches> TakeUsernameMatches() { return std::exchange(usernameMatches_, std::nullopt); }
+  std::optional<TextMatches> TakeNotesMatches() { return std::exchange(notesMatches_, std::nullopt); }
 
   bool IsMatch() const;
 

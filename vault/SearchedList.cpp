@@ -1,6 +1,7 @@
 #include "vault/SearchedList.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "common/proto/Errors.h"
 #include "vault/ResourceData.h"
@@ -34,19 +35,19 @@ bool IsKnown(SortBy order) {
                                       " is not known.");
 }
 
-TextMatches FindMatches(const SearchPattern& pattern, const QString& text) {
-  // The empty pattern matches at every position; one empty match says as much as all of them.
-  if (pattern.IsEmpty()) return TextMatches{TextMatch{}};
-  return pattern.FindAll(text);
+// Each matching entry's matches, field by field, out of the search's shared buffer.
+std::optional<TextMatches> Slice(const TextMatches& buffer, size_t begin, size_t end,
+                                 std::optional<TextMatches>&& reused) {
+  TextMatches matches = reused ? std::move(*reused) : TextMatches{};
+  matches.assign(buffer.begin() + static_cast<ptrdiff_t>(begin),
+                 buffer.begin() + static_cast<ptrdiff_t>(end));
+  return matches;
 }
 
 // The six orders over any kind of key: the collation keys of two items, or their ranks.
 template <class Keys>
 int CompareBy(SortBy order, const Keys& a, const Keys& b) {
-  const auto byName = [&] {
-    const int name = a.CompareName(b);
-    return name != 0 ? name : a.CompareUsername(b);
-  };
+  const auto byName = [&] { return a.CompareNameThenUsername(b); };
   switch (order) {
     case SortBy::ResourceNameAsc:
       return byName();
@@ -72,13 +73,15 @@ struct CollationKeys {
   int CompareName(const CollationKeys& other) const {
     return Sign(texts.nameKey.compare(other.texts.nameKey));
   }
-  int CompareUsername(const CollationKeys& other) const {
-    return Sign(texts.usernameKey.compare(other.texts.usernameKey));
+  int CompareNameThenUsername(const CollationKeys& other) const {
+    const int name = CompareName(other);
+    return name != 0 ? name : Sign(texts.usernameKey.compare(other.texts.usernameKey));
   }
   int CompareType(const CollationKeys& other) const {
-    return Sign(texts.typeKey.compare(other.texts.typeKey));
+    return texts.typeKey == other.texts.typeKey ? 0 : Sign(texts.typeKey->compare(*other.texts.typeKey));
   }
-  bool SameType(const CollationKeys& other) const { return texts.type == other.texts.type; }
+  // One key per distinct type text.
+  bool SameType(const CollationKeys& other) const { return texts.typeKey == other.texts.typeKey; }
   UtcDateTime Created() const { return texts.created; }
 };
 
@@ -86,27 +89,18 @@ struct CollationKeys {
 struct RankKeys {
   UtcDateTime created;
   uint32_t name;
-  uint32_t username;
+  uint32_t nameThenUsername;
   uint32_t type;
   uint32_t typeId;
   size_t position;
   int CompareName(const RankKeys& other) const { return Order(name, other.name); }
-  int CompareUsername(const RankKeys& other) const { return Order(username, other.username); }
+  int CompareNameThenUsername(const RankKeys& other) const {
+    return Order(nameThenUsername, other.nameThenUsername);
+  }
   int CompareType(const RankKeys& other) const { return Order(type, other.type); }
   bool SameType(const RankKeys& other) const { return typeId == other.typeId; }
   UtcDateTime Created() const { return created; }
 };
-
-// Gives each text its place in the order of `less`; texts that neither precedes share one.
-template <class Less, class Assign>
-void Rank(std::vector<SearchTexts*>& texts, Less less, Assign assign) {
-  std::sort(texts.begin(), texts.end(), less);
-  uint32_t rank = 0;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0 && less(texts[i - 1], texts[i])) ++rank;
-    assign(*texts[i], rank);
-  }
-}
 
 }  // namespace
 
@@ -127,27 +121,96 @@ std::vector<std::shared_ptr<ResourceInfo>> SearchedList::SourceAsResourceInfos()
 }
 
 ResponseModel<> SearchedList::Search() {
-  const SearchPattern pattern(criteria_.Keywords);
+  SearchPattern pattern(criteria_.Keywords);
   if (!pattern.IsValid()) return ResponseModel<>::ErrorResponse(pattern.Error());
 
-  results_.clear();
-  for (const auto& entry : allItems_) {
-    if (!entry->ResourceInfo()) continue;
-    const auto& texts = TextsFor(*entry);
-    auto usernameMatches = FindMatches(pattern, texts.username);
-    auto notesMatches = FindMatches(pattern, texts.notes);
-    auto nameMatches = FindMatches(pattern, texts.name);
-    if (nameMatches.empty() && usernameMatches.empty() && notesMatches.empty()) {
-      entry->SetSearchedItem(nullptr);
+  // Typing one more letter of a plain text: an entry that did not hold the shorter text cannot hold the
+  // longer one, unless its record changed since.
+  const bool narrowing =
+      pattern.Literal() && lastLiteral_ && pattern.Literal()->find(*lastLiteral_) != std::string::npos;
+  // The matches are found first and kept aside, so that a pattern that turns out too complex changes nothing.
+  pattern.StartSearch(allItems_.size());
+  hits_.clear();
+  matchBuffer_.clear();
+  bool complete = true;
+  for (size_t i = 0; i < allItems_.size(); ++i) {
+    const auto& entry = *allItems_[i];
+    const ResourceInfo* info = entry.ResourceInfo().get();
+    if (!info) continue;
+    if (narrowing && entry.missedSearch_ == searchCount_ && entry.missedInfo_ == info &&
+        entry.missedRevision_ == info->Revision()) {
       continue;
     }
-    auto searched = std::make_shared<SearchedItem>(entry);
-    searched->SetUsernameMatches(std::move(usernameMatches));
-    searched->SetNotesMatches(std::move(notesMatches));
-    searched->SetNameMatches(std::move(nameMatches));
-    entry->SetSearchedItem(searched);
-    results_.push_back(std::move(searched));
+    const auto& data = info->ResourceData();
+    const size_t begin = matchBuffer_.size();
+    Hit hit{i, 0, 0, 0};
+    if (pattern.IsEmpty()) {
+      // The empty pattern matches at every position; one empty match says as much as all of them.
+      matchBuffer_.insert(matchBuffer_.end(), 3, TextMatch{});
+      hit = {i, begin + 1, begin + 2, begin + 3};
+    } else {
+      if (!pattern.FindAll(data.username(), matchBuffer_)) {
+        complete = false;
+        break;
+      }
+      hit.usernameEnd = matchBuffer_.size();
+      if (!pattern.FindAll(data.resource_notes(), matchBuffer_)) {
+        complete = false;
+        break;
+      }
+      hit.notesEnd = matchBuffer_.size();
+      if (!pattern.FindAll(data.resource_name(), matchBuffer_)) {
+        complete = false;
+        break;
+      }
+      hit.nameEnd = matchBuffer_.size();
+    }
+    if (matchBuffer_.size() > begin) hits_.push_back(hit);
   }
+  if (!complete) return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
+  // Past the last entry, so that the walk below needs no end test.
+  hits_.push_back({allItems_.size(), 0, 0, 0});
+
+  ++searchCount_;
+  std::vector<std::shared_ptr<SearchedItem>> results;
+  results.reserve(hits_.size());
+  results_.clear();
+  size_t begin = 0;
+  auto hit = hits_.begin();
+  for (size_t i = 0; i < allItems_.size(); ++i) {
+    auto& entry = *allItems_[i];
+    const ResourceInfo* info = entry.ResourceInfo().get();
+    if (!info) continue;
+    if (hit->index != i) {
+      entry.SetSearchedItem(nullptr);
+      entry.missedSearch_ = searchCount_;
+      entry.missedInfo_ = info;
+      entry.missedRevision_ = info->Revision();
+      continue;
+    }
+    // The entry's object from an earlier search is refilled when nothing outside the list holds it, so that
+    // no one can tell it from a new one.
+    auto& kept = kept_[i];
+    std::shared_ptr<SearchedItem> searched;
+    if (kept && kept->ResourceItem().get() == &entry && kept.use_count() == 1) {
+      searched = kept;
+    } else {
+      searched = std::make_shared<SearchedItem>(allItems_[i]);
+      kept = searched;
+    }
+    entry.SetSearchedItem(searched);
+    searched->SetUsernameMatches(
+        Slice(matchBuffer_, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
+    searched->SetNotesMatches(
+        Slice(matchBuffer_, hit->usernameEnd, hit->notesEnd, searched->TakeNotesMatches()));
+    searched->SetNameMatches(Slice(matchBuffer_, hit->notesEnd, hit->nameEnd, searched->TakeNameMatches()));
+    begin = hit->nameEnd;
+    results.push_back(std::move(searched));
+    ++hit;
+  }
+  results_ = std::move(results);
+  lastLiteral_ = pattern.Literal();
+  sorted_ = false;
   return ResponseModel<>::SuccessResponse();
 }
 
@@ -160,7 +223,8 @@ void SearchedList::Sort() {
   keyed.reserve(results_.size());
   for (size_t i = 0; i < results_.size(); ++i) {
     const auto& texts = TextsFor(*results_[i]);
-    keyed.push_back({texts.created, texts.nameRank, texts.usernameRank, texts.typeRank, texts.typeId, i});
+    keyed.push_back(
+        {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId, i});
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [order](const RankKeys& a, const RankKeys& b) { return CompareBy(order, a, b) < 0; });
@@ -168,6 +232,7 @@ void SearchedList::Sort() {
   sorted.reserve(results_.size());
   for (const auto& keys : keyed) sorted.push_back(std::move(results_[keys.position]));
   results_ = std::move(sorted);
+  sorted_ = true;
 }
 
 ResponseModel<> SearchedList::SearchAndSort() {
@@ -178,15 +243,33 @@ ResponseModel<> SearchedList::SearchAndSort() {
 
 int SearchedList::AddOrdered(std::shared_ptr<SearchedItem> item) {
   const CollationKeys keys{TextsFor(*item)};
-  const auto place = std::find_if(results_.begin(), results_.end(), [&](const auto& entry) {
+  const auto qualifies = [&](const auto& entry) {
     return CompareBy(comparison_, keys, CollationKeys{TextsFor(*entry)}) <= 0;
-  });
+  };
+  // Sorted, the entries that do not qualify all come before those that do.
+  const auto place = sorted_ ? std::partition_point(results_.begin(), results_.end(),
+                                                    [&](const auto& entry) { return !qualifies(entry); })
+                             : std::find_if(results_.begin(), results_.end(), qualifies);
   const auto inserted = results_.insert(place, std::move(item));
   return static_cast<int>(inserted - results_.begin());
 }
 
 int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info) {
   auto entry = std::make_shared<ResourceItem>();
+  entry->SetResourceInfo(std::move(info));
+  return AddResourceItem(std::move(entry), false);
+}
+
+void SearchedList::Reserve(size_t items) {
+  allItems_.reserve(items);
+  kept_.reserve(items);
+  results_.reserve(items);
+  byId_.reserve(items);
+}
+
+int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys keys) {
+  auto entry = std::make_shared<ResourceItem>();
+  entry->searchTexts_ = std::make_unique<SearchTexts>(MakeTexts(info.get(), std::move(keys)));
   entry->SetResourceInfo(std::move(info));
   return AddResourceItem(std::move(entry), false);
 }
@@ -198,8 +281,10 @@ int SearchedList::AddResourceItem(std::shared_ptr<ResourceItem> entry, bool orde
   auto searched = std::make_shared<SearchedItem>(entry);
   byId_.emplace(id, entry);
   allItems_.push_back(std::move(entry));
+  kept_.push_back(searched);
   if (ordered) return AddOrdered(std::move(searched));
   results_.push_back(std::move(searched));
+  sorted_ = false;
   return static_cast<int>(results_.size()) - 1;
 }
 
@@ -209,6 +294,7 @@ int SearchedList::SaveResourceItem(std::shared_ptr<ResourceItem> entry) {
   if (!ExistsId(id)) {
     byId_.emplace(id, entry);
     allItems_.push_back(entry);
+    kept_.emplace_back();
   }
   const auto found =
       std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); });
@@ -227,7 +313,9 @@ void SearchedList::Delete(std::string_view id) {
   if (found == byId_.end()) return;
   const auto entry = found->second;
   std::erase_if(results_, [&](const auto& item) { return HasId(*item, id); });
-  std::erase(allItems_, entry);
+  const auto at = std::find(allItems_.begin(), allItems_.end(), entry) - allItems_.begin();
+  allItems_.erase(allItems_.begin() + at);
+  kept_.erase(kept_.begin() + at);
   byId_.erase(found);
 }
 
@@ -259,22 +347,31 @@ int SearchedList::SortByResourceTypeDesc(const SearchedItem& a, const SearchedIt
   return Compare(SortBy::ResourceTypeDesc, a, b);
 }
 
+SortKeys SearchedList::MakeSortKeys(const QCollator& collator, const ResourceInfo& info) {
+  return {collator.sortKey(ToQString(info.Name())), collator.sortKey(ToQString(info.Username()))};
+}
+
 SearchTexts SearchedList::MakeTexts(const ResourceInfo* info) const {
+  static const ResourceInfo kEmpty;
+  return MakeTexts(info, MakeSortKeys(collator_, info ? *info : kEmpty));
+}
+
+SearchTexts SearchedList::MakeTexts(const ResourceInfo* info, SortKeys keys) const {
   static const Proto::ResourceData kEmpty;
   const auto& data = info ? info->ResourceData() : kEmpty;
-  const QString name = ToQString(data.resource_name());
-  const QString username = ToQString(data.username());
   ++textsGeneration_;
   return SearchTexts{info,
                      info ? info->Revision() : 0,
-                     name,
-                     username,
-                     ToQString(data.resource_notes()),
-                     data.resource_type(),
-                     collator_.sortKey(name),
-                     collator_.sortKey(username),
-                     collator_.sortKey(ToQString(data.resource_type())),
+                     std::move(keys.name),
+                     std::move(keys.username),
+                     &TypeKey(data.resource_type()),
                      Proto::Records::ResourceData::CreateDate(data)};
+}
+
+const QCollatorSortKey& SearchedList::TypeKey(const std::string& type) const {
+  auto found = typeKeys_.find(type);
+  if (found == typeKeys_.end()) found = typeKeys_.emplace(type, collator_.sortKey(ToQString(type))).first;
+  return found->second;
 }
 
 const SearchTexts& SearchedList::TextsFor(const ResourceItem& entry) const {
@@ -293,26 +390,60 @@ const SearchTexts& SearchedList::TextsFor(const SearchedItem& item) const {
 }
 
 void SearchedList::RankTexts() {
-  std::vector<SearchTexts*> texts{&emptyTexts_};
-  texts.reserve(allItems_.size() + results_.size() + 1);
-  // The result list may hold an entry that a save brought in beside the one under the same id.
-  for (const auto& entry : allItems_) texts.push_back(const_cast<SearchTexts*>(&TextsFor(*entry)));
-  for (const auto& item : results_) texts.push_back(const_cast<SearchTexts*>(&TextsFor(*item)));
+  // Brings every item's texts up to date first, which tells whether any changed.
+  for (const auto& entry : allItems_) TextsFor(*entry);
+  for (const auto& item : results_) TextsFor(*item);
   if (rankGeneration_ == textsGeneration_) return;
 
-  Rank(
-      texts, [](const SearchTexts* a, const SearchTexts* b) { return a->nameKey.compare(b->nameKey) < 0; },
-      [](SearchTexts& t, uint32_t rank) { t.nameRank = rank; });
-  Rank(
-      texts,
-      [](const SearchTexts* a, const SearchTexts* b) { return a->usernameKey.compare(b->usernameKey) < 0; },
-      [](SearchTexts& t, uint32_t rank) { t.usernameRank = rank; });
-  Rank(
-      texts, [](const SearchTexts* a, const SearchTexts* b) { return a->typeKey.compare(b->typeKey) < 0; },
-      [](SearchTexts& t, uint32_t rank) { t.typeRank = rank; });
-  Rank(
-      texts, [](const SearchTexts* a, const SearchTexts* b) { return a->type < b->type; },
-      [](SearchTexts& t, uint32_t rank) { t.typeId = rank; });
+  std::vector<SearchTexts*> texts{&emptyTexts_};
+  texts.reserve(allItems_.size() + 1);
+  ++rankPass_;
+  const auto add = [&](const SearchTexts& text) {
+    auto& mutableText = const_cast<SearchTexts&>(text);
+    if (mutableText.rankPass == rankPass_) return;
+    mutableText.rankPass = rankPass_;
+    texts.push_back(&mutableText);
+  };
+  emptyTexts_.rankPass = rankPass_;
+  for (const auto& entry : allItems_) add(TextsFor(*entry));
+  // The result list may hold an entry that a save brought in beside the one under the same id.
+  for (const auto& item : results_) add(TextsFor(*item));
+
+  // Names first; user names are compared only among equal names, which are few.
+  const auto nameLess = [](const SearchTexts* a, const SearchTexts* b) {
+    return a->nameKey.compare(b->nameKey) < 0;
+  };
+  const auto usernameLess = [](const SearchTexts* a, const SearchTexts* b) {
+    return a->usernameKey.compare(b->usernameKey) < 0;
+  };
+  std::sort(texts.begin(), texts.end(), nameLess);
+  uint32_t nameRank = 0;
+  uint32_t nameThenUsernameRank = 0;
+  for (auto run = texts.begin(); run != texts.end();) {
+    const auto runEnd = std::upper_bound(run, texts.end(), *run, nameLess);
+    if (runEnd - run > 1) std::sort(run, runEnd, usernameLess);
+    for (auto at = run; at != runEnd; ++at) {
+      if (at != run && usernameLess(*(at - 1), *at)) ++nameThenUsernameRank;
+      (*at)->nameRank = nameRank;
+      (*at)->nameThenUsernameRank = nameThenUsernameRank;
+    }
+    ++nameRank;
+    ++nameThenUsernameRank;
+    run = runEnd;
+  }
+
+  // Types are few: order the distinct ones, then look each item's up.
+  std::vector<const std::pair<const std::string, QCollatorSortKey>*> types;
+  for (const auto& type : typeKeys_) types.push_back(&type);
+  std::sort(types.begin(), types.end(),
+            [](const auto* a, const auto* b) { return a->second.compare(b->second) < 0; });
+  std::unordered_map<const QCollatorSortKey*, std::pair<uint32_t, uint32_t>> typeRanks;
+  uint32_t typeRank = 0;
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (i > 0 && types[i - 1]->second.compare(types[i]->second) < 0) ++typeRank;
+    typeRanks.emplace(&types[i]->second, std::pair{typeRank, static_cast<uint32_t>(i)});
+  }
+  for (auto* text : texts) std::tie(text->typeRank, text->typeId) = typeRanks.at(text->typeKey);
   rankGeneration_ = textsGeneration_;
 }
 

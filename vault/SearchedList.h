@@ -4,6 +4,7 @@
 #include <QCollatorSortKey>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,7 +42,8 @@ class SearchedList {
   SortBy Comparison() const { return comparison_; }
 
   // Rebuilds the result list from every item that matches the pattern in its name, user name or notes. An
-  // invalid pattern is an error result and leaves the list as it was.
+  // invalid pattern, or one too complex to match in bounded time, is an error result and leaves the list as
+  // it was.
   Vorkel::Common::Http::ResponseModel<> Search();
   // Orders the result list by SearchCriteria().SortBy; an order outside the six is an ArgumentError and
   // changes nothing.
@@ -49,10 +51,18 @@ class SearchedList {
   // Search, then Sort when the search succeeded.
   Vorkel::Common::Http::ResponseModel<> SearchAndSort();
 
-  // Inserts before the first entry that does not sort before the item; returns its index.
+  // Inserts before the first entry that does not sort before the item; returns its index. In a list that the
+  // last Sort ordered, the place is found by halving.
   int AddOrdered(std::shared_ptr<SearchedItem> item);
   // Appends the item to both lists; -1 and no change when its id is present already.
   int AddResourceInfo(std::shared_ptr<ResourceInfo> info);
+  // The same with the item's sort keys made beforehand in CollationLocale(), as the folder's readers do.
+  int AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys keys);
+  // Makes room for this many items, as before adding a folder's items.
+  void Reserve(size_t items);
+  QLocale CollationLocale() const { return collator_.locale(); }
+  // Makes an item's sort keys as the list would, with any collator of CollationLocale().
+  static SortKeys MakeSortKeys(const QCollator& collator, const ResourceInfo& info);
   int AddResourceItem(std::shared_ptr<ResourceItem> entry, bool ordered);
   // Puts a saved item at its place in the current order, whether it matches the pattern or not.
   int SaveResourceItem(std::shared_ptr<ResourceItem> entry);
@@ -69,6 +79,7 @@ class SearchedList {
 
  private:
   SearchTexts MakeTexts(const ResourceInfo* info) const;
+  SearchTexts MakeTexts(const ResourceInfo* info, SortKeys keys) const;
   const SearchTexts& TextsFor(const ResourceItem& entry) const;
   const SearchTexts& TextsFor(const SearchedItem& item) const;
   // Brings every item's ranks up to date with the current texts.
@@ -77,17 +88,38 @@ class SearchedList {
   int Compare(SortBy order, const SearchedItem& a, const SearchedItem& b) const;
   // Entries without an item never have an id.
   static bool HasId(const SearchedItem& item, std::string_view id);
+  const QCollatorSortKey& TypeKey(const std::string& type) const;
+
+  // Where one matching entry's matches lie in matchBuffer_ during a search.
+  struct Hit {
+    size_t index;
+    size_t usernameEnd;
+    size_t notesEnd;
+    size_t nameEnd;
+  };
 
   std::vector<std::shared_ptr<ResourceItem>> allItems_;
   std::unordered_map<std::string, std::shared_ptr<ResourceItem>> byId_;
+  // Beside allItems_: each entry's last SearchedItem, kept for the next search to refill.
+  std::vector<std::shared_ptr<SearchedItem>> kept_;
   Client::SearchCriteria criteria_;
   std::vector<std::shared_ptr<SearchedItem>> results_;
   SortBy comparison_ = SortBy::ResourceNameDesc;
   QCollator collator_;
+  mutable std::unordered_map<std::string, QCollatorSortKey> typeKeys_;
+  // Results_ is in the order of comparison_ since the last Sort; unordered additions and searches end that.
+  bool sorted_ = false;
+  // The last search that completed, and its pattern when that was plain text.
+  uint64_t searchCount_ = 0;
+  std::optional<std::string> lastLiteral_;
+  // Reused by every search.
+  std::vector<Hit> hits_;
+  TextMatches matchBuffer_;
   mutable SearchTexts emptyTexts_;
   // Raised whenever an item's texts are made again, so that the ranks are made again before the next sort.
   mutable uint64_t textsGeneration_ = 1;
   uint64_t rankGeneration_ = 0;
+  uint64_t rankPass_ = 0;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <set>
 
 #include "common/proto/Errors.h"
+#include "vault/RealisticItems.h"
 
 namespace Tavri::App::PasswordManager::Client {
 namespace {
@@ -271,6 +277,202 @@ TEST_F(SearchedListTest, DeleteAndNeighbours) {
   list_.Delete("B");
   list_.Delete("C");
   EXPECT_EQ(list_.NextOrPreviousSearchedItem("A"), nullptr);
+}
+
+// The search and the sort as they were first written, kept as the reference: QRegularExpression over the
+// fields converted to UTF-16, and the current locale's collator comparing the texts themselves.
+class ReferenceSearch {
+ public:
+  static TextMatches Matches(const QRegularExpression& expression, const std::string& text) {
+    TextMatches matches;
+    if (expression.pattern().isEmpty()) return {TextMatch{}};
+    auto iterator = expression.globalMatch(QString::fromStdString(text));
+    while (iterator.hasNext()) {
+      const auto match = iterator.next();
+      matches.push_back({match.capturedStart(), match.capturedLength()});
+    }
+    return matches;
+  }
+
+  int Compare(SortBy order, const ResourceInfo& a, const ResourceInfo& b) const {
+    const auto text = [&](const std::string& x, const std::string& y) {
+      const int result = collator_.compare(QString::fromStdString(x), QString::fromStdString(y));
+      return (result > 0) - (result < 0);
+    };
+    const auto byName = [&] {
+      const int name = text(a.Name(), b.Name());
+      return name != 0 ? name : text(a.Username(), b.Username());
+    };
+    const auto created = [](const ResourceInfo& info) {
+      return info.ResourceData().has_created() ? info.ResourceData().created().seconds() : INT64_MIN;
+    };
+    int result = 0;
+    switch (order) {
+      case SortBy::ResourceNameAsc:
+      case SortBy::ResourceNameDesc:
+        result = byName();
+        break;
+      case SortBy::CreateDateAsc:
+      case SortBy::CreateDateDesc:
+        result = created(a) != created(b) ? (created(a) < created(b) ? -1 : 1) : byName();
+        break;
+      case SortBy::ResourceTypeAsc:
+      case SortBy::ResourceTypeDesc:
+        result = a.Type() == b.Type() ? text(a.Name(), b.Name()) : text(a.Type(), b.Type());
+        break;
+    }
+    const bool ascending = static_cast<int>(order) % 2 == 0;
+    return ascending ? result : -result;
+  }
+
+ private:
+  QCollator collator_{QLocale()};
+};
+
+class SearchedListAgainstReferenceTest : public SearchedListTest {
+ protected:
+  void FillRealistic(size_t count) {
+    Testing::RealisticItems generator(7);
+    for (size_t i = 0; i < count; ++i) {
+      auto info = std::make_shared<ResourceInfo>();
+      info->SetId(generator.NextId());
+      info->SetResourceData(generator.NextItem());
+      list_.AddResourceInfo(std::move(info));
+    }
+  }
+
+  // What the reference finds, in the list's order of items.
+  std::vector<std::string> ReferenceIds(const std::string& pattern) const {
+    const QRegularExpression expression(QString::fromStdString(pattern),
+                                        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::string> ids;
+    for (const auto& entry : list_.AllItems()) {
+      const auto& info = *entry->ResourceInfo();
+      if (!Matches(expression, info.Username()).empty() || !Matches(expression, info.Notes()).empty() ||
+          !Matches(expression, info.Name()).empty()) {
+        ids.push_back(info.Id());
+      }
+    }
+    return ids;
+  }
+
+  static TextMatches Matches(const QRegularExpression& expression, const std::string& text) {
+    return ReferenceSearch::Matches(expression, text);
+  }
+
+  ReferenceSearch reference_;
+};
+
+// Typical patterns in every order: the same items, the same matches, and an order that the reference
+// comparison agrees with (ties may come out either way).
+TEST_F(SearchedListAgainstReferenceTest, PatternsAndOrdersGiveWhatTheReferenceGives) {
+  FillRealistic(400);
+  const std::vector<std::string> patterns{
+      "",         "g",      "gm",        "gmail",     "BANK",          "пароль",      "密码",
+      "straße",   "^g",     "bank|card", "\\d{4}",    "@gmail\\.com$", "(work|home)", "^[a-f]",
+      "pin \\d+", "пар.ль", "é",         "\\bthe\\b",
+  };
+  for (const auto& pattern : patterns) {
+    list_.SearchCriteria().Keywords = pattern;
+    ASSERT_TRUE(list_.Search().IsSuccess()) << pattern;
+    ASSERT_EQ(ResultIds(), ReferenceIds(pattern)) << pattern;
+    const QRegularExpression expression(QString::fromStdString(pattern),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (const auto& item : list_.Results()) {
+      const auto& info = *item->ResourceItem()->ResourceInfo();
+      EXPECT_EQ(item->NameMatches(), Matches(expression, info.Name())) << pattern << " " << info.Id();
+      EXPECT_EQ(item->UsernameMatches(), Matches(expression, info.Username())) << pattern << " " << info.Id();
+      EXPECT_EQ(item->NotesMatches(), Matches(expression, info.Notes())) << pattern << " " << info.Id();
+      EXPECT_EQ(list_.FindItem(info.Id())->SearchedItem(), item);
+    }
+    for (int order = 0; order <= 5; ++order) {
+      list_.SearchCriteria().SortBy = static_cast<SortBy>(order);
+      list_.Sort();
+      const auto& results = list_.Results();
+      ASSERT_EQ(results.size(), ReferenceIds(pattern).size());
+      for (size_t i = 1; i < results.size(); ++i) {
+        EXPECT_LE(
+            reference_.Compare(static_cast<SortBy>(order), *results[i - 1]->ResourceItem()->ResourceInfo(),
+                               *results[i]->ResourceItem()->ResourceInfo()),
+            0)
+            << pattern << " order " << order << " at " << i;
+      }
+    }
+  }
+}
+
+// Typing a word narrows the list letter by letter; an item edited in between so that it now holds the word
+// must not be left out because it did not hold the shorter text.
+TEST_F(SearchedListTest, TypingFurtherFindsItemsEditedInBetween) {
+  Fill({{.id = "A", .name = "gmail"}, {.id = "B", .name = "bank"}, {.id = "C", .name = "other"}});
+  list_.SearchCriteria().Keywords = "g";
+  ASSERT_TRUE(list_.Search().IsSuccess());
+  EXPECT_EQ(ResultIds(), std::vector<std::string>{"A"});
+  list_.FindItem("B")->ResourceInfo()->SetName("gmail bank");
+  list_.SearchCriteria().Keywords = "gm";
+  ASSERT_TRUE(list_.Search().IsSuccess());
+  EXPECT_EQ(ResultIds(), (std::vector<std::string>{"A", "B"}));
+  list_.SearchCriteria().Keywords = "gma";
+  ASSERT_TRUE(list_.Search().IsSuccess());
+  EXPECT_EQ(ResultIds(), (std::vector<std::string>{"A", "B"}));
+}
+
+// A result entry that someone outside the list still holds is not refilled by the next search.
+TEST_F(SearchedListTest, HeldResultEntriesKeepTheirMatches) {
+  Fill({{.id = "A", .name = "abc"}});
+  list_.SearchCriteria().Keywords = "a";
+  ASSERT_TRUE(list_.Search().IsSuccess());
+  const auto held = Result("A");
+  list_.SearchCriteria().Keywords = "c";
+  ASSERT_TRUE(list_.Search().IsSuccess());
+  EXPECT_EQ(held->NameMatches(), (TextMatches{{0, 1}}));
+  EXPECT_NE(Result("A"), held);
+  EXPECT_EQ(Result("A")->NameMatches(), (TextMatches{{2, 1}}));
+}
+
+// Patterns that make a backtracking matcher take exponential or high polynomial time, over realistic items
+// and a few that are made to trigger them: each search ends in bounded time, either with the "too complex"
+// error and the list as it was, or with exactly what the reference finds.
+TEST_F(SearchedListAgainstReferenceTest, WorstPatternsStopInBoundedTimeOrMatchCorrectly) {
+  FillRealistic(2000);
+  Fill({
+      {.id = "runs",
+       .name = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!",
+       .notes = std::string(5000, 'a') + "!"},
+      {.id = "words",
+       .name = "x",
+       .notes = "one two three four five six seven eight nine ten eleven twelve."},
+      {.id = "long", .name = "y", .notes = std::string(20000, 'x')},
+  });
+  list_.SearchCriteria().Keywords = "bank";
+  ASSERT_TRUE(list_.SearchAndSort().IsSuccess());
+  auto before = list_.Results();
+
+  const std::vector<std::string> patterns{
+      "(a+)+$",      "(\\w+\\s?)+$", "(a|aa)+$",         "(.*a){12}",   "(x+x+)+y",
+      "(\\w|\\d)+!", "(.*)*x{20}",   "^(a?){25}a{25}$",  "((ab)*|a)*c", "(\\s*\\w*)*;",
+      "(a*)*b",      "(?:a|a)*$",    "(.*){1,1000}[bc]", "(\\w+)*@",    "((a|b)*)*c",
+  };
+  for (const auto& pattern : patterns) {
+    list_.SearchCriteria().Keywords = pattern;
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = list_.SearchAndSort();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // The bound is a tenth of a second for 10,000 items; a loaded test machine gets ample room.
+    EXPECT_LT(elapsed, std::chrono::seconds(2)) << pattern;
+    if (result.IsError()) {
+      EXPECT_NE(result.Message().value_or("").find("too complex"), std::string::npos) << pattern;
+      EXPECT_EQ(list_.Results(), before) << pattern;
+      continue;
+    }
+    std::set<std::string> found;
+    for (const auto& item : list_.Results()) found.insert(item->ResourceItem()->ResourceInfo()->Id());
+    const auto expected = ReferenceIds(pattern);
+    EXPECT_EQ(found, std::set<std::string>(expected.begin(), expected.end())) << pattern;
+    list_.SearchCriteria().Keywords = "bank";
+    ASSERT_TRUE(list_.SearchAndSort().IsSuccess());
+    before = list_.Results();
+  }
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "common/crypto/RandomValues.h"
 #include "vault/ItemId.h"
@@ -88,17 +88,25 @@ void SyncFolder(const fs::path& path) {
 }  // namespace
 
 Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail(path, "read", errno);
-  // The stream buffer throws on a failed read (a folder opens fine and fails there) instead of setting
-  // badbit.
-  try {
-    Vorkel::Common::Bytes content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) Fail(path, "read", errno);
-    return content;
-  } catch (const std::ios_base::failure&) {
-    Fail(path, "read", errno);
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) Fail(path, "read", errno);
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) Fail(path, "read", errno);
+  // A folder opens fine and fails only here.
+  if (S_ISDIR(status.st_mode)) Fail(path, "read", EISDIR);
+  // One read into a buffer of the file's size; the loop covers a file that grows or a short read.
+  Vorkel::Common::Bytes content(static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) content.resize(content.size() * 2);
+    const ssize_t result = ::read(file.Get(), content.data() + filled, content.size() - filled);
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) Fail(path, "read", errno);
+    if (result == 0) break;
+    filled += static_cast<size_t>(result);
   }
+  content.resize(filled);
+  return content;
 }
 
 void VaultFiles::ReplaceFile(const fs::path& path, std::span<const uint8_t> content) {
