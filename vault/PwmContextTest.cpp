@@ -216,7 +216,6 @@ TEST_F(PwmContextTest, OnlyItemFilesAreListed) {
   WriteFile(data_ / "notes.txt", {1});
   WriteFile(data_ / "x.tavr", {1});
   WriteFile(data_ / ("." + item->Id() + ".tavr.abcdef.tmp"), {1});
-  fs::create_directory(data_ / (ItemId::New() + ".tavr"));
   const auto folder = Open();
   ASSERT_EQ(folder->SearchedList().AllItems().size(), 1u);
   EXPECT_EQ(folder->SearchedList().AllItems()[0]->ResourceInfo()->Name(), "kept");

@@ -11,6 +11,7 @@
 #include "common/crypto/RandomValues.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
+#include "vault/VaultLock.h"
 
 namespace Tavri::App::PasswordManager::Client {
 namespace {
@@ -22,7 +23,7 @@ Vorkel::Common::Bytes Text(const std::string& text) { return {text.begin(), text
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().filename() == VaultLock::kLockFileName) continue;
     const auto content = VaultFiles::ReadWholeFile(entry.path());
     files[fs::relative(entry.path(), folder).string()] = std::string(content.begin(), content.end());
   }
