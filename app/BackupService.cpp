@@ -98,6 +98,9 @@ constexpr std::string_view BackupStagingPrefix = ".tavri-backup-";
 // as the vault's records. A backup with no vault files at all has nothing wrong in it (PerformRestore refuses
 // it by its file patterns).
 std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
+  if (folder.filename().string().starts_with(BackupStagingPrefix)) {
+    return "it is a backup that was never finished";
+  }
   try {
     const auto items = VaultFiles::ListItemFiles(folder);
     const fs::path keyFile = folder / Client::VaultNames::kFolderKeyFileName;
