@@ -109,6 +109,7 @@ void CopyTree(const fs::path& source, const fs::path& destination, const std::ve
     }
     FileSteps::Reach("copy.file-written");
     if (::fsync(file.Get()) != 0 || file.Close() != 0) Fail(target, "write", errno);
+    FileSteps::Reach("copy.file-synced");
   }
   VaultFiles::SyncFolder(destination);
 }

@@ -144,9 +144,9 @@ class CrashStepTest : public ::testing::Test {
 
 // Restore: the data folder is swapped with a synced copy in one step; a kill anywhere leaves it old or new.
 TEST_F(CrashStepTest, RestoreKilledAtEachStepLeavesTheDataFolderOldOrNew) {
-  const std::vector<std::string> steps = {"staging.created",  "copy.file-written", "copy.file-written@3",
-                                          "staging.copied",   "staging.complete",  "staging.swapped",
-                                          "staging.set-aside", "staging.removing"};
+  const std::vector<std::string> steps = {"staging.created",   "copy.file-written", "copy.file-synced",
+                                          "copy.file-written@3", "staging.copied", "staging.complete",
+                                          "staging.swapped",   "staging.set-aside", "staging.removing"};
   const auto prepare = [this] {
     Prepare();
     fs::create_directories(root_ / "backups");
@@ -177,8 +177,8 @@ TEST_F(CrashStepTest, RestoreKilledAtEachStepLeavesTheDataFolderOldOrNew) {
 // Backup: written into a hidden folder, renamed to its stamp only when whole; what a kill leaves is never
 // offered and goes at the next backup.
 TEST_F(CrashStepTest, BackupKilledAtEachStepIsWholeOrNeverOffered) {
-  const std::vector<std::string> steps = {"copy.file-written", "copy.file-written@3", "backup.copied",
-                                          "backup.renamed"};
+  const std::vector<std::string> steps = {"copy.file-written", "copy.file-synced", "copy.file-written@3",
+                                          "backup.copied", "backup.renamed"};
   Prepare();
   fs::create_directories(root_ / "backups");
   EXPECT_EQ(StepsOf([&] { RunBackup(data_, root_ / "backups", "first"); }), BaseNames(steps));
@@ -213,7 +213,8 @@ TEST_F(CrashStepTest, BackupKilledAtEachStepIsWholeOrNeverOffered) {
 // Import: a new folder key and every item rewritten, staged and swapped in one step.
 TEST_F(CrashStepTest, ImportKilledAtEachStepLeavesTheFolderOldOrNew) {
   const std::vector<std::string> steps = {
-      "staging.created",  "copy.file-written", "staging.copied",       "file.temporary-written",
+      "staging.created",  "copy.file-written", "copy.file-synced",     "staging.copied",
+      "file.temporary-written",
       "file.renamed",     "import.key-written", "import.item-written", "import.item-written@4",
       "staging.complete", "staging.swapped",    "staging.set-aside",   "staging.removing"};
   const auto prepare = [this] {
@@ -255,6 +256,29 @@ TEST_F(CrashStepTest, SaveKilledAtEachStepLeavesTheItemOldOrNew) {
       EXPECT_FALSE(Client::VaultFiles::IsTemporaryFileName(name)) << "left behind: " << name;
     }
   }
+}
+
+// Every copied file reaches the disk before a backup gets its stamp or a restored copy is swapped in, so
+// that a power cut just after cannot leave empty files.
+TEST_F(CrashStepTest, BackupAndRestoreSyncEveryCopiedFileBeforeItCounts) {
+  Prepare();
+  fs::create_directories(root_ / "backups");
+  const size_t files = Client::VaultFiles::ListItemFiles(data_).size() + 1;  // and the key file
+  const auto sequence = [](auto operation) {
+    std::vector<std::string> steps;
+    FileSteps::SetHook([&steps](std::string_view step) { steps.emplace_back(step); });
+    operation();
+    FileSteps::SetHook({});
+    return steps;
+  };
+  const auto check = [files](const std::vector<std::string>& steps, const std::string& counts) {
+    const auto last = std::find(steps.begin(), steps.end(), counts);
+    ASSERT_NE(last, steps.end()) << counts;
+    EXPECT_EQ(std::count(steps.begin(), last, "copy.file-written"), static_cast<long>(files)) << counts;
+    EXPECT_EQ(std::count(steps.begin(), last, "copy.file-synced"), static_cast<long>(files)) << counts;
+  };
+  check(sequence([&] { RunBackup(data_, root_ / "backups", "b1"); }), "backup.copied");
+  check(sequence([&] { RunRestore(data_, root_ / "backups" / "b1"); }), "staging.complete");
 }
 
 // A second process finds the data folder held: a clear error, no approval spent and nothing written. The
