@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include <QCollator>
 #include <QDir>
@@ -106,7 +106,8 @@ std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
     const fs::path keyFile = folder / Client::VaultNames::kFolderKeyFileName;
     std::error_code error;
     if (fs::exists(fs::symlink_status(keyFile, error))) {
-      const auto envelope = Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(VaultFiles::ReadWholeFile(keyFile));
+      const auto envelope =
+          Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(VaultFiles::ReadWholeFile(keyFile));
       if (envelope.ByteSizeLong() == 0) return "the folder key file \"" + keyFile.string() + "\" is empty";
     } else if (!items.empty()) {
       return "the folder key file \"" + keyFile.string() + "\" is missing, but the backup holds " +
@@ -114,8 +115,8 @@ std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
     }
     for (const auto& item : items) {
       try {
-        const auto record =
-            Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(VaultFiles::ReadWholeFile(item));
+        const auto record = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
+            VaultFiles::ReadWholeFile(item));
         if (record.bytes().empty()) return "the item file \"" + item.string() + "\" holds no encrypted item";
       } catch (const Client::VaultFileError&) {
         throw;
@@ -150,14 +151,16 @@ void RemoveUnfinishedBackups(const fs::path& folder) {
 // Copied into a hidden folder of the destination, synced, and given its stamp by one rename only when whole.
 void CopyIntoBackup(const fs::path& data, const fs::path& folder, const fs::path& destination) {
   RemoveUnfinishedBackups(folder);
-  const fs::path staging = folder / (std::string(BackupStagingPrefix) + destination.filename().string() + "-" +
-                                     Vorkel::Common::Crypto::CryptoUtils::GetRandomLowercaseLetters(12));
+  const fs::path staging =
+      folder / (std::string(BackupStagingPrefix) + destination.filename().string() + "-" +
+                Vorkel::Common::Crypto::CryptoUtils::GetRandomLowercaseLetters(12));
   try {
     VaultFiles::CopyFolder(data, staging,
                            {std::string(VaultLock::kLockFileName), Client::VaultStaging::kIncompleteMarker});
     FileSteps::Reach("backup.copied");
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
-      throw std::system_error(errno, std::generic_category(), "could not name the copy " + destination.string());
+      throw std::system_error(errno, std::generic_category(),
+                              "could not name the copy " + destination.string());
     }
   } catch (...) {
     std::error_code ignored;
@@ -301,7 +304,8 @@ std::string BackupService::PerformRestore(const Settings& settings, const std::s
     return std::string(OverlappingRestoreText) + folder + std::string(ClosingText);
   }
   if (const auto reason = IncompleteBackupReason(source)) {
-    return std::string(IncompleteBackupText) + folder + std::string(IncompleteBackupReasonText) + *reason + ".";
+    return std::string(IncompleteBackupText) + folder + std::string(IncompleteBackupReasonText) + *reason +
+           ".";
   }
   try {
     // A missing data folder is made first, so that it can be held and swapped like any other.

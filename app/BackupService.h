@@ -24,9 +24,10 @@ struct BackupResults {
 //
 // Both hold the data folder's lock (VaultLock) while they work: a data folder that another process holds is
 // neither backed up nor restored. A backup is copied into a hidden folder of its destination, synced, and
-// renamed to its stamp only when whole; what a crash leaves of an unfinished one is removed at the next backup
-// into that folder and never offered for restore. A restore copies the backup beside the data folder, syncs
-// it and swaps it in with one rename (VaultStaging), so that the data folder is always whole, old or new.
+// renamed to its stamp only when whole; what a crash leaves of an unfinished one is removed at the next
+// backup into that folder and never offered for restore. A restore copies the backup beside the data folder,
+// syncs it and swaps it in with one rename (VaultStaging), so that the data folder is always whole, old or
+// new.
 class BackupService {
  public:
   using LocalClock = std::function<QDateTime()>;
@@ -82,8 +83,8 @@ class BackupService {
   static BackupResults GetBackupResults(const std::vector<BackupOption>& rows);
 
   // The complete backups found directly inside the configured backup folders, sorted by path in the user's
-  // collation. Hidden folders (unfinished backups), incomplete backups (see PerformRestore) and backup folders
-  // that cannot be listed are left out.
+  // collation. Hidden folders (unfinished backups), incomplete backups (see PerformRestore) and backup
+  // folders that cannot be listed are left out.
   static std::vector<BackupOption> GetRestoreOptions(const Settings* settings);
   // Empty when the data folder now holds the backup, else the reason. Only a complete backup is restored: one
   // that holds item files holds the folder-key file too, and every item file and the key file parse as the

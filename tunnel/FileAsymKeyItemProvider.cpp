@@ -86,7 +86,8 @@ FileAsymKeyItemProvider::FileAsymKeyItemProvider(const std::filesystem::path& fo
 void FileAsymKeyItemProvider::SetFolder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   // The keys decide whom the desktop trusts: no other local user reads or changes them.
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
   folder_ = folder;
 }
 
@@ -140,10 +141,12 @@ void FileAsymKeyItemProvider::SetAside(const std::filesystem::path& path, const 
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
   const std::filesystem::path aside =
-      path.parent_path() / (std::string(DamagedFilePrefix) + path.filename().string() + "-" + std::to_string(stamp));
+      path.parent_path() /
+      (std::string(DamagedFilePrefix) + path.filename().string() + "-" + std::to_string(stamp));
   std::error_code error;
   std::filesystem::rename(path, aside, error);
-  std::string report = "The phone key file " + path.string() + " is damaged (" + reason + "), so it counts as no key";
+  std::string report =
+      "The phone key file " + path.string() + " is damaged (" + reason + "), so it counts as no key";
   report += error ? "; it could not be moved aside (" + error.message() + ")."
                   : " and pairing is offered again; the file was kept as " + aside.string() + ".";
   qWarning().noquote() << QString::fromStdString(report);

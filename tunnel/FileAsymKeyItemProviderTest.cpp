@@ -145,7 +145,8 @@ TEST_F(FileAsymKeyItemProviderTest, ADamagedKeyFileCountsAsNoKeyAndIsKeptAsideWi
     bool keptAside = false;
     for (const auto& entry : fs::directory_iterator(folder_)) {
       const std::string name = entry.path().filename().string();
-      if (name.starts_with("damaged-" + file.filename().string())) keptAside = ReadText(entry.path()) == c.content;
+      if (name.starts_with("damaged-" + file.filename().string()))
+        keptAside = ReadText(entry.path()) == c.content;
     }
     EXPECT_TRUE(keptAside) << c.damage;
     ASSERT_EQ(store_.DamagedKeyReports().size(), reportsBefore + 1) << c.damage;

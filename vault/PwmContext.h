@@ -47,10 +47,10 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   void SetFolder(std::shared_ptr<Client::Folder> folder) { folder_ = std::move(folder); }
 
   // Opens the folder: first its lock (VaultLock: a folder that another process holds is a VaultFileError, and
-  // a sort order outside 0..5 an invalid_argument, both before any approval), then its key with one approval (a new key when the folder has neither key file nor item
-  // files), then every item file. The list holds every item in the given order, whatever the keywords. A
-  // refused or failed key operation, or a missing key file beside item files, gives a folder in error with an
-  // empty list.
+  // a sort order outside 0..5 an invalid_argument, both before any approval), then its key with one approval
+  // (a new key when the folder has neither key file nor item files), then every item file. The list holds
+  // every item in the given order, whatever the keywords. A refused or failed key operation, or a missing key
+  // file beside item files, gives a folder in error with an empty list.
   QCoro::Task<std::shared_ptr<Client::Folder>> FolderOpen(std::string folderPath, std::string keywords,
                                                           SortBy sortBy, std::string rootPath);
   QCoro::Task<void> LoadExistingFolderKey(Client::Folder& folder, std::string keyFileName);

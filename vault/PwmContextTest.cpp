@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "common/client/WaitForTask.h"
@@ -284,7 +284,9 @@ TEST_F(PwmContextTest, SpecialEntriesFailTheOpenWithTheirName) {
   Stored("kept");
   const Bytes goodKey = VaultFiles::ReadWholeFile(KeyFile());
   const fs::path stray = data_ / (ItemId::New() + ".tavr");
-  const auto link = [](const fs::path& target) { return [target](const fs::path& at) { fs::create_symlink(target, at); }; };
+  const auto link = [](const fs::path& target) {
+    return [target](const fs::path& at) { fs::create_symlink(target, at); };
+  };
   const auto fifo = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
   struct Case {
     const char* name;
@@ -324,7 +326,8 @@ TEST_F(PwmContextTest, SpecialEntriesFailTheOpenWithTheirName) {
       ADD_FAILURE() << c.name << ": the open succeeded";
     } catch (const VaultFileError& failure) {
       EXPECT_EQ(failure.Path(), c.entry.string()) << c.name;
-      EXPECT_NE(std::string(failure.what()).find(c.entry.string()), std::string::npos) << c.name << ": " << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(c.entry.string()), std::string::npos)
+          << c.name << ": " << failure.what();
     }
     if (c.entry == KeyFile()) EXPECT_EQ(phone_.RequestCount(), requests) << c.name;
     EXPECT_EQ(listing(), before) << c.name;
@@ -336,8 +339,9 @@ TEST_F(PwmContextTest, SpecialEntriesFailTheOpenWithTheirName) {
 
 TEST_F(PwmContextTest, ASortOrderOutsideTheSixFailsTheOpenBeforeThePhoneIsAsked) {
   for (const int order : {-1, 6, 1000}) {
-    EXPECT_THROW(WaitForTask(context_.FolderOpen(data_.string(), "", static_cast<SortBy>(order), root_.string())),
-                 std::invalid_argument)
+    EXPECT_THROW(
+        WaitForTask(context_.FolderOpen(data_.string(), "", static_cast<SortBy>(order), root_.string())),
+        std::invalid_argument)
         << order;
   }
   EXPECT_EQ(phone_.RequestCount(), 0);

@@ -114,7 +114,6 @@ void CopyTree(const fs::path& source, const fs::path& destination, const std::ve
   VaultFiles::SyncFolder(destination);
 }
 
-
 // A temporary file beside the target whose name no listing of the vault takes for one of its files.
 fs::path TemporaryPathFor(const fs::path& path) {
   std::string name = ".";
@@ -151,8 +150,9 @@ Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
                          "Could not read the file '" + path.string() + "': it is not a regular file.");
   }
   const auto tooLarge = [&path] {
-    throw VaultFileError(path.string(), "Could not read the file '" + path.string() + "': it is larger than the " +
-                                            std::to_string(kMaxFileSize) + " bytes that a vault file may hold.");
+    throw VaultFileError(path.string(), "Could not read the file '" + path.string() +
+                                            "': it is larger than the " + std::to_string(kMaxFileSize) +
+                                            " bytes that a vault file may hold.");
   };
   if (static_cast<std::uintmax_t>(status.st_size) > kMaxFileSize) tooLarge();
   Vorkel::Common::Bytes content(static_cast<size_t>(status.st_size));

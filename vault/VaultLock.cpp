@@ -48,7 +48,8 @@ int LockFolder(const fs::path& folder) {
   // only on the file that still has the name afterwards.
   for (int attempt = 0; attempt < 100; ++attempt) {
     int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == ENOENT)
+      fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
       throw VaultFileError(lockFile.string(), "Could not open the lock file '" + lockFile.string() +
                                                   "': " + std::strerror(errno) + ".");
@@ -97,10 +98,11 @@ std::shared_ptr<VaultLock> VaultLock::Acquire(const fs::path& folder) {
   if (auto held = Registry()[resolved].lock()) return held;
   const int fd = LockFolder(resolved);
   if (fd < 0) {
-    throw VaultFileError(resolved.string(),
-                         "The vault folder '" + resolved.string() +
-                             "' is in use by another Tavri process. Close the other window first; nothing was "
-                             "changed here.");
+    throw VaultFileError(
+        resolved.string(),
+        "The vault folder '" + resolved.string() +
+            "' is in use by another Tavri process. Close the other window first; nothing was "
+            "changed here.");
   }
   std::shared_ptr<VaultLock> lock(new VaultLock(resolved, fd));
   Registry()[resolved] = lock;
@@ -120,8 +122,8 @@ VaultLock::~VaultLock() {
 int VaultLock::LockReplacement(const fs::path& replacement) const {
   const int fd = LockFolder(replacement);
   if (fd < 0) {
-    throw VaultFileError(replacement.string(),
-                         "Could not lock the folder '" + replacement.string() + "': another process holds it.");
+    throw VaultFileError(replacement.string(), "Could not lock the folder '" + replacement.string() +
+                                                   "': another process holds it.");
   }
   return fd;
 }

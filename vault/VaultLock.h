@@ -39,7 +39,8 @@ class VaultLock {
   void TakeOver(int replacementDescriptor);
 
  private:
-  VaultLock(std::filesystem::path folder, int descriptor) : folder_(std::move(folder)), descriptor_(descriptor) {}
+  VaultLock(std::filesystem::path folder, int descriptor)
+      : folder_(std::move(folder)), descriptor_(descriptor) {}
 
   std::filesystem::path folder_;
   int descriptor_;

@@ -92,8 +92,9 @@ void VaultStaging::Start(const fs::path& vaultFolder, const fs::path& source) {
   } catch (const std::exception& failure) {
     fs::remove_all(staging_, error);
     staging_.clear();
-    Fail(vault_, std::string("could not copy ") + (source.empty() ? "it beside itself" : "the backup beside it") +
-                     " (" + failure.what() + ").");
+    Fail(vault_, std::string("could not copy ") +
+                     (source.empty() ? "it beside itself" : "the backup beside it") + " (" + failure.what() +
+                     ").");
   }
 }
 

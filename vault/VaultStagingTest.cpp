@@ -97,7 +97,8 @@ TEST_F(VaultStagingTest, LinkedVaultFolderIsReplacedWhereItLies) {
 // What an interrupted staging left beside the vault folder goes when the folder's lock is first taken; the
 // vault folder itself and other folders stay.
 TEST_F(VaultStagingTest, LeftoversOfAnInterruptedStagingGoWhenTheFolderIsNextHeld) {
-  for (const char* name : {".Data.staging-abcdefghijkl", ".Data.replaced-abcdefghijkl", ".Data.old-abcdefghijkl"}) {
+  for (const char* name :
+       {".Data.staging-abcdefghijkl", ".Data.replaced-abcdefghijkl", ".Data.old-abcdefghijkl"}) {
     fs::create_directories(root_ / name / "sub");
     VaultFiles::ReplaceFile(root_ / name / "item", Text(name));
   }
@@ -118,9 +119,7 @@ TEST_F(VaultStagingTest, LeftoversOfAnInterruptedStagingGoWhenTheFolderIsNextHel
 TEST_F(VaultStagingTest, AVaultFolderMovedAsideByACutSwapComesBack) {
   const auto before = Contents(vault_);
   fs::rename(vault_, root_ / ".Data.old-abcdefghijkl");
-  {
-    const auto lock = VaultLock::Acquire(vault_);
-  }
+  { const auto lock = VaultLock::Acquire(vault_); }
   EXPECT_EQ(Contents(vault_), before);
   EXPECT_EQ(Names(root_), std::vector<std::string>{"Data"});
 }

@@ -10,9 +10,9 @@
 #include "common/client/WaitForTask.h"
 #include "common/proto/ProtoBase.h"
 #include "session/testdoubles/KeyOperationFake.h"
+#include "vault/ItemId.h"
 #include "vault/PwmContext.h"
 #include "vault/ResourceItem.h"
-#include "vault/ItemId.h"
 
 // The operations that the crash tests kill at their named steps (vault/FileSteps.h), shared by the helper
 // executable that runs one of them in a child process and by the tests that run them in their own.
@@ -81,7 +81,8 @@ inline void RunBackup(const fs::path& data, const fs::path& folder, const std::s
 }
 
 inline void RunRestore(const fs::path& data, const fs::path& backup) {
-  const std::string reason = BackupService(VaultPatterns()).PerformRestore(DataSettings(data), backup.string());
+  const std::string reason =
+      BackupService(VaultPatterns()).PerformRestore(DataSettings(data), backup.string());
   if (!reason.empty()) throw std::runtime_error(reason);
 }
 

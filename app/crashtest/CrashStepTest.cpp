@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -79,7 +79,8 @@ bool KilledAtStep(int status) { return WIFSIGNALED(status) && WTERMSIG(status) =
 class CrashStepTest : public ::testing::Test {
  protected:
   CrashStepTest() {
-    kek_ = Vorkel::Common::Proto::ProtoBase::GetBase64String(Vorkel::Common::Crypto::CryptoUtils::GetRandomSymKey());
+    kek_ = Vorkel::Common::Proto::ProtoBase::GetBase64String(
+        Vorkel::Common::Crypto::CryptoUtils::GetRandomSymKey());
   }
   ~CrashStepTest() override {
     if (!root_.empty()) fs::remove_all(root_);
@@ -144,9 +145,9 @@ class CrashStepTest : public ::testing::Test {
 
 // Restore: the data folder is swapped with a synced copy in one step; a kill anywhere leaves it old or new.
 TEST_F(CrashStepTest, RestoreKilledAtEachStepLeavesTheDataFolderOldOrNew) {
-  const std::vector<std::string> steps = {"staging.created",   "copy.file-written", "copy.file-synced",
-                                          "copy.file-written@3", "staging.copied", "staging.complete",
-                                          "staging.swapped",   "staging.set-aside", "staging.removing"};
+  const std::vector<std::string> steps = {"staging.created",     "copy.file-written", "copy.file-synced",
+                                          "copy.file-written@3", "staging.copied",    "staging.complete",
+                                          "staging.swapped",     "staging.set-aside", "staging.removing"};
   const auto prepare = [this] {
     Prepare();
     fs::create_directories(root_ / "backups");
@@ -163,7 +164,8 @@ TEST_F(CrashStepTest, RestoreKilledAtEachStepLeavesTheDataFolderOldOrNew) {
     SCOPED_TRACE(step);
     prepare();
     const auto backupBefore = NamesIn(root_ / "backups" / "b1");
-    EXPECT_TRUE(KilledAtStep(RunHelper({"restore", data_.string(), (root_ / "backups" / "b1").string()}, step)));
+    EXPECT_TRUE(
+        KilledAtStep(RunHelper({"restore", data_.string(), (root_ / "backups" / "b1").string()}, step)));
     const Items items = ItemsOf(data_);
     EXPECT_TRUE(items == oldItems || items == newItems) << items.size() << " items";
     EXPECT_EQ(NamesIn(root_), (std::vector<std::string>{"Data", "backups"})) << "nothing is left beside it";
@@ -213,10 +215,10 @@ TEST_F(CrashStepTest, BackupKilledAtEachStepIsWholeOrNeverOffered) {
 // Import: a new folder key and every item rewritten, staged and swapped in one step.
 TEST_F(CrashStepTest, ImportKilledAtEachStepLeavesTheFolderOldOrNew) {
   const std::vector<std::string> steps = {
-      "staging.created",  "copy.file-written", "copy.file-synced",     "staging.copied",
-      "file.temporary-written",
-      "file.renamed",     "import.key-written", "import.item-written", "import.item-written@4",
-      "staging.complete", "staging.swapped",    "staging.set-aside",   "staging.removing"};
+      "staging.created",        "copy.file-written", "copy.file-synced",   "staging.copied",
+      "file.temporary-written", "file.renamed",      "import.key-written", "import.item-written",
+      "import.item-written@4",  "staging.complete",  "staging.swapped",    "staging.set-aside",
+      "staging.removing"};
   const auto prepare = [this] {
     Prepare();
     const fs::path other = root_ / "Other";
@@ -233,8 +235,8 @@ TEST_F(CrashStepTest, ImportKilledAtEachStepLeavesTheFolderOldOrNew) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step);
     prepare();
-    EXPECT_TRUE(
-        KilledAtStep(RunHelper({"import", data_.string(), (root_ / "in.tvx").string(), Password, kek_}, step)));
+    EXPECT_TRUE(KilledAtStep(
+        RunHelper({"import", data_.string(), (root_ / "in.tvx").string(), Password, kek_}, step)));
     const Items items = ItemsOf(data_);
     EXPECT_TRUE(items == oldItems || items == newItems) << items.size() << " items";
     EXPECT_EQ(NamesIn(root_), (std::vector<std::string>{"Data", "Other", "in.tvx"}));
@@ -319,8 +321,9 @@ TEST_F(CrashStepTest, ASecondProcessIsRefusedUntilTheHolderEndsEvenByAKill) {
     }
     EXPECT_EQ(vault.phone.RequestCount(), 0) << "no approval is spent";
   }
-  EXPECT_NE(BackupService(VaultPatterns()).PerformRestore(DataSettings(data_), (root_ / "backups" / "b1").string()),
-            "");
+  EXPECT_NE(
+      BackupService(VaultPatterns()).PerformRestore(DataSettings(data_), (root_ / "backups" / "b1").string()),
+      "");
   Components::BackupOption row{(root_ / "backups").string(), true, false, std::nullopt};
   BackupService::PerformBackup(DataSettings(data_), row, "b2");
   EXPECT_TRUE(row.IsError);
@@ -351,9 +354,12 @@ TEST_F(CrashStepTest, AnIncompleteBackupIsNotOfferedAndIsRefusedByName) {
   const std::vector<Damage> damages = {
       {"no-key", [](const fs::path& b) { fs::remove(b / "folder.tavrikey"); }, "folder.tavrikey"},
       {"bad-item",
-       [&](const fs::path& b) { Client::VaultFiles::ReplaceFile(b / items[0].filename(), std::vector<uint8_t>{0xff, 0xff}); },
+       [&](const fs::path& b) {
+         Client::VaultFiles::ReplaceFile(b / items[0].filename(), std::vector<uint8_t>{0xff, 0xff});
+       },
        items[0].filename().string()},
-      {"dir-item", [&](const fs::path& b) {
+      {"dir-item",
+       [&](const fs::path& b) {
          fs::remove(b / items[1].filename());
          fs::create_directory(b / items[1].filename());
        },

@@ -5,7 +5,8 @@
 //   vault_crash_helper restore <data> <backup>
 //   vault_crash_helper import <data> <export file> <password> <phone key, base64>
 //   vault_crash_helper save <data> <item name> <phone key, base64>
-//   vault_crash_helper hold <data>        takes the data folder's lock, says "held", waits for its input to end
+//   vault_crash_helper hold <data>        takes the data folder's lock, says "held", waits for its input to
+//   end
 //
 // Exit code 0 when the operation succeeded, 1 with the reason on the error output when it failed, 2 for a
 // wrong command line.
