@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,14 +19,12 @@
 #include <QCollator>
 #include <QDir>
 #include <QString>
-#include <QUuid>
 
 #include "common/crypto/RandomValues.h"
 #include "common/proto/ProtoBase.h"
 #include "common/proto/SymmetricCiphertexts.pb.h"
 #include "proto/TavriEnvelope.pb.h"
 #include "vault/FileSteps.h"
-#include "vault/ItemId.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
 #include "vault/VaultLock.h"
@@ -34,10 +35,10 @@ namespace Tavri::App::PasswordManager::Components {
 namespace {
 
 namespace fs = std::filesystem;
+namespace Client = Tavri::App::PasswordManager::Client;
 using Client::FileSteps;
 using Client::VaultFiles;
 using Client::VaultLock;
-namespace Client = Tavri::App::PasswordManager::Client;
 
 constexpr char LineBreak = '\n';
 
@@ -133,15 +134,44 @@ std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
   return std::nullopt;
 }
 
+// Holds the lock file inside an unfinished backup while it is written, so that another process backing up
+// into the same folder leaves it alone.
+class StagingLock {
+ public:
+  explicit StagingLock(const fs::path& staging)
+      : fd_(::open((staging / VaultLock::kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                   0600)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      throw std::system_error(errno, std::generic_category(), "could not lock " + staging.string());
+    }
+  }
+  ~StagingLock() { ::close(fd_); }
+  StagingLock(const StagingLock&) = delete;
+  StagingLock& operator=(const StagingLock&) = delete;
+
+  // Whether a process is writing the unfinished backup now.
+  static bool IsHeld(const fs::path& staging) {
+    const int fd = ::open((staging / VaultLock::kLockFileName).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+  }
+
+ private:
+  int fd_;
+};
+
 // A backup that a crash or a failure cut short never got its stamp: what is left of it is removed at the next
-// backup into the same folder.
+// backup into the same folder, unless a process is still writing it.
 void RemoveUnfinishedBackups(const fs::path& folder) {
   std::error_code error;
   std::vector<fs::path> unfinished;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     std::error_code typeError;
     if (entry->path().filename().string().starts_with(BackupStagingPrefix) &&
-        entry->symlink_status(typeError).type() == fs::file_type::directory) {
+        entry->symlink_status(typeError).type() == fs::file_type::directory &&
+        !StagingLock::IsHeld(entry->path())) {
       unfinished.push_back(entry->path());
     }
   }
@@ -155,6 +185,10 @@ void CopyIntoBackup(const fs::path& data, const fs::path& folder, const fs::path
       folder / (std::string(BackupStagingPrefix) + destination.filename().string() + "-" +
                 Vorkel::Common::Crypto::CryptoUtils::GetRandomLowercaseLetters(12));
   try {
+    if (::mkdir(staging.c_str(), 0700) != 0) {
+      throw std::system_error(errno, std::generic_category(), "could not create " + staging.string());
+    }
+    const StagingLock lock(staging);
     VaultFiles::CopyFolder(data, staging,
                            {std::string(VaultLock::kLockFileName), Client::VaultStaging::kIncompleteMarker});
     FileSteps::Reach("backup.copied");
