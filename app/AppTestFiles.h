@@ -36,11 +36,13 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Every file and folder below the folder as "relative/path=content" (folders as "relative/path/"), sorted, so
-// that a whole tree compares in one expectation.
+// that a whole tree compares in one expectation. A data folder's lock file (".tavri.lock", VaultLock) is not
+// content and is left out.
 inline std::vector<std::string> TreeOf(const std::filesystem::path& folder) {
   std::vector<std::string> entries;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     const std::string relative = entry.path().lexically_relative(folder).string();
+    if (relative == ".tavri.lock") continue;
     entries.push_back(entry.is_directory() ? relative + "/" : relative + "=" + ReadFile(entry.path()));
   }
   std::sort(entries.begin(), entries.end());

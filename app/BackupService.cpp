@@ -1,5 +1,11 @@
 #include "app/BackupService.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -8,19 +14,31 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <QCollator>
 #include <QDir>
 #include <QString>
-#include <QUuid>
 
-#include "common/crypto/FileUtils.h"
+#include "common/crypto/RandomValues.h"
+#include "common/proto/ProtoBase.h"
+#include "common/proto/SymmetricCiphertexts.pb.h"
+#include "proto/TavriEnvelope.pb.h"
+#include "vault/FileSteps.h"
+#include "vault/VaultFileError.h"
+#include "vault/VaultFiles.h"
+#include "vault/VaultLock.h"
+#include "vault/VaultNames.h"
+#include "vault/VaultStaging.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
 
 namespace fs = std::filesystem;
-using Vorkel::Common::Utils::FileUtils;
+namespace Client = Tavri::App::PasswordManager::Client;
+using Client::FileSteps;
+using Client::VaultFiles;
+using Client::VaultLock;
 
 constexpr char LineBreak = '\n';
 
@@ -74,59 +92,117 @@ bool IsSameOrInside(const fs::path& candidate, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-fs::path UniqueSibling(const fs::path& folder, std::string_view purpose) {
-  fs::path sibling;
-  do {
-    const std::string suffix = QUuid::createUuid().toString(QUuid::Id128).toStdString();
-    sibling = folder.parent_path() / (folder.filename().string() + std::string(purpose) + suffix);
-  } while (Exists(sibling));
-  return sibling;
-}
+constexpr std::string_view BackupStagingPrefix = ".tavri-backup-";
 
-void RemoveQuietly(const fs::path& folder) {
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-}
-
-// The copy lands beside the data folder, on the same file system, so that putting it in place is a rename.
-void ReplaceWithCopy(const fs::path& source, const fs::path& data) {
-  const fs::path staging = UniqueSibling(data, ".restoring-");
-  try {
-    FileUtils::CopyDirectory(source, staging, true);
-  } catch (...) {
-    RemoveQuietly(staging);
-    throw;
+// Why the folder is not a complete backup of a vault folder, or none when it is: a backup that holds item
+// files must hold the folder-key file, and every item file and the key file must be regular files that parse
+// as the vault's records. A backup with no vault files at all has nothing wrong in it (PerformRestore refuses
+// it by its file patterns).
+std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
+  if (folder.filename().string().starts_with(BackupStagingPrefix)) {
+    return "it is a backup that was never finished";
   }
-  if (!Exists(data)) {
-    try {
-      fs::rename(staging, data);
-    } catch (...) {
-      RemoveQuietly(staging);
-      throw;
+  try {
+    const auto items = VaultFiles::ListItemFiles(folder);
+    const fs::path keyFile = folder / Client::VaultNames::kFolderKeyFileName;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(keyFile, error))) {
+      const auto envelope =
+          Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(VaultFiles::ReadWholeFile(keyFile));
+      if (envelope.ByteSizeLong() == 0) return "the folder key file \"" + keyFile.string() + "\" is empty";
+    } else if (!items.empty()) {
+      return "the folder key file \"" + keyFile.string() + "\" is missing, but the backup holds " +
+             std::to_string(items.size()) + " item files";
     }
-    return;
-  }
-  const fs::path previous = UniqueSibling(data, ".replaced-");
-  try {
-    fs::rename(data, previous);
-  } catch (...) {
-    RemoveQuietly(staging);
-    throw;
-  }
-  try {
-    fs::rename(staging, data);
+    for (const auto& item : items) {
+      try {
+        const auto record = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
+            VaultFiles::ReadWholeFile(item));
+        if (record.bytes().empty()) return "the item file \"" + item.string() + "\" holds no encrypted item";
+      } catch (const Client::VaultFileError&) {
+        throw;
+      } catch (const std::exception& failure) {
+        return "the item file \"" + item.string() + "\" is damaged (" + failure.what() + ")";
+      }
+    }
+    if (fs::exists(fs::symlink_status(folder / Client::VaultStaging::kIncompleteMarker, error))) {
+      return "it is marked as unfinished";
+    }
   } catch (const std::exception& failure) {
-    std::error_code notBack;
-    fs::rename(previous, data, notBack);
-    RemoveQuietly(staging);
-    if (notBack) {
-      throw std::runtime_error(std::string(failure.what()) + "; the previous data is kept in \"" +
-                               previous.string() + "\"");
+    return failure.what();
+  }
+  return std::nullopt;
+}
+
+// Holds the lock file inside an unfinished backup while it is written, so that another process backing up
+// into the same folder leaves it alone.
+class StagingLock {
+ public:
+  explicit StagingLock(const fs::path& staging)
+      : fd_(::open((staging / VaultLock::kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                   0600)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      throw std::system_error(errno, std::generic_category(), "could not lock " + staging.string());
     }
+  }
+  ~StagingLock() { ::close(fd_); }
+  StagingLock(const StagingLock&) = delete;
+  StagingLock& operator=(const StagingLock&) = delete;
+
+  // Whether a process is writing the unfinished backup now.
+  static bool IsHeld(const fs::path& staging) {
+    const int fd = ::open((staging / VaultLock::kLockFileName).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+  }
+
+ private:
+  int fd_;
+};
+
+// A backup that a crash or a failure cut short never got its stamp: what is left of it is removed at the next
+// backup into the same folder, unless a process is still writing it.
+void RemoveUnfinishedBackups(const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::path> unfinished;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    std::error_code typeError;
+    if (entry->path().filename().string().starts_with(BackupStagingPrefix) &&
+        entry->symlink_status(typeError).type() == fs::file_type::directory &&
+        !StagingLock::IsHeld(entry->path())) {
+      unfinished.push_back(entry->path());
+    }
+  }
+  for (const auto& path : unfinished) fs::remove_all(path, error);
+}
+
+// Copied into a hidden folder of the destination, synced, and given its stamp by one rename only when whole.
+void CopyIntoBackup(const fs::path& data, const fs::path& folder, const fs::path& destination) {
+  RemoveUnfinishedBackups(folder);
+  const fs::path staging =
+      folder / (std::string(BackupStagingPrefix) + destination.filename().string() + "-" +
+                Vorkel::Common::Crypto::CryptoUtils::GetRandomLowercaseLetters(12));
+  try {
+    if (::mkdir(staging.c_str(), 0700) != 0) {
+      throw std::system_error(errno, std::generic_category(), "could not create " + staging.string());
+    }
+    const StagingLock lock(staging);
+    VaultFiles::CopyFolder(data, staging,
+                           {std::string(VaultLock::kLockFileName), Client::VaultStaging::kIncompleteMarker});
+    FileSteps::Reach("backup.copied");
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
+      throw std::system_error(errno, std::generic_category(),
+                              "could not name the copy " + destination.string());
+    }
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
     throw;
   }
-  // The restore is complete: a leftover of the replaced data beside the new one does no harm.
-  RemoveQuietly(previous);
+  FileSteps::Reach("backup.renamed");
+  VaultFiles::SyncFolder(folder);
 }
 
 }  // namespace
@@ -192,7 +268,9 @@ void BackupService::PerformBackup(const Settings& settings, BackupOption& row, c
     return;
   }
   try {
-    FileUtils::CopyDirectory(dataPath, destination, true);
+    // The data folder is held while it is copied, so that no other process changes it half-way.
+    const auto lock = VaultLock::Acquire(dataPath);
+    CopyIntoBackup(lock->Folder(), folder, destination);
   } catch (const std::exception& failure) {
     row.ResultMessage =
         std::string(BackupFailedText) + destination + std::string(BackupFailedReasonText) + failure.what();
@@ -225,9 +303,14 @@ std::vector<BackupOption> BackupService::GetRestoreOptions(const Settings* setti
   for (const auto& row : GetBackupOptions(settings)) {
     const fs::path folder = row.BackupFolder.value_or("");
     if (!IsFolder(folder)) continue;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    // A backup folder that cannot be listed offers nothing; unfinished (hidden) and incomplete backups are
+    // not offered.
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
       std::error_code ignored;
-      if (entry.is_directory(ignored)) options.push_back({entry.path().string(), false, false, std::nullopt});
+      if (!entry->is_directory(ignored) || entry->path().filename().string().starts_with(".")) continue;
+      if (IncompleteBackupReason(entry->path())) continue;
+      options.push_back({entry->path().string(), false, false, std::nullopt});
     }
   }
   const QCollator collator;
@@ -254,8 +337,15 @@ std::string BackupService::PerformRestore(const Settings& settings, const std::s
   if (IsSameOrInside(source, data) || IsSameOrInside(data, source)) {
     return std::string(OverlappingRestoreText) + folder + std::string(ClosingText);
   }
+  if (const auto reason = IncompleteBackupReason(source)) {
+    return std::string(IncompleteBackupText) + folder + std::string(IncompleteBackupReasonText) + *reason +
+           ".";
+  }
   try {
-    ReplaceWithCopy(source, data);
+    // A missing data folder is made first, so that it can be held and swapped like any other.
+    if (!Exists(data)) fs::create_directories(data);
+    Client::VaultStaging staging(data, source);
+    staging.Commit();
   } catch (const std::exception& failure) {
     return std::string(RestoreFailedText) + failure.what();
   }

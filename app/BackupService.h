@@ -21,6 +21,13 @@ struct BackupResults {
 
 // Copies the data folder into date-and-time-named folders under the backup folders of the settings, and
 // copies one such backup back over the data folder. Everything runs synchronously on the caller's thread.
+//
+// Both hold the data folder's lock (VaultLock) while they work: a data folder that another process holds is
+// neither backed up nor restored. A backup is copied into a hidden folder of its destination, synced, and
+// renamed to its stamp only when whole; what a crash leaves of an unfinished one is removed at the next
+// backup into that folder and never offered for restore. A restore copies the backup beside the data folder,
+// syncs it and swaps it in with one rename (VaultStaging), so that the data folder is always whole, old or
+// new.
 class BackupService {
  public:
   using LocalClock = std::function<QDateTime()>;
@@ -58,6 +65,8 @@ class BackupService {
   static constexpr std::string_view OverlappingRestoreText =
       "Cannot restore from a folder that is the data folder, holds it or lies inside it: \"";
   static constexpr std::string_view RestoreFailedText = "The restore failed: ";
+  static constexpr std::string_view IncompleteBackupText = "The backup \"";
+  static constexpr std::string_view IncompleteBackupReasonText = "\" is not complete and was not restored: ";
 
   // restoreFilePatterns: wildcard patterns of the files that mark a folder as a vault folder; a backup needs
   // one such file at its top level to be restored.
@@ -73,11 +82,15 @@ class BackupService {
   static void PerformBackup(const Settings& settings, BackupOption& row, const std::string& stamp);
   static BackupResults GetBackupResults(const std::vector<BackupOption>& rows);
 
-  // The backups found directly inside the configured backup folders, sorted by path in the user's collation.
+  // The complete backups found directly inside the configured backup folders, sorted by path in the user's
+  // collation. Hidden folders (unfinished backups), incomplete backups (see PerformRestore) and backup
+  // folders that cannot be listed are left out.
   static std::vector<BackupOption> GetRestoreOptions(const Settings* settings);
-  // Empty when the data folder now holds the backup, else the reason. The backup is copied beside the data
-  // folder first and swapped in only when the copy is complete, so a failed restore leaves the data as it
-  // was.
+  // Empty when the data folder now holds the backup, else the reason. Only a complete backup is restored: one
+  // that holds item files holds the folder-key file too, and every item file and the key file parse as the
+  // vault's records; anything else is named and refused before the data folder is touched. The backup is
+  // copied beside the data folder first and swapped in only when the copy is complete and synced, so a failed
+  // or interrupted restore leaves the data as it was.
   std::string PerformRestore(const Settings& settings, const std::string& folder) const;
 
  private:

@@ -66,6 +66,9 @@ bool ReadFlag(const std::string& name, const Json& value) {
   return value.get<bool>();
 }
 
+constexpr std::int32_t MinSortOrder = 0;
+constexpr std::int32_t MaxSortOrder = 5;
+
 std::int32_t ReadInt32(const std::string& name, const Json& value) {
   constexpr auto Min = std::numeric_limits<std::int32_t>::min();
   constexpr auto Max = std::numeric_limits<std::int32_t>::max();
@@ -141,7 +144,11 @@ PersistentState SettingsJson::ReadPersistentState(std::string_view text) {
     if (name == Name::ListWidth) {
       state.SetListWidth(ReadFiniteNumber(name, value));
     } else if (name == Name::SortOrder) {
-      state.SetSortOrder(ReadInt32(name, value));
+      // Only the six orders of the item list (SortBy 0..5): another number would fail every vault open, after
+      // the phone's approval was spent on it.
+      const std::int32_t order = ReadInt32(name, value);
+      if (order < MinSortOrder || order > MaxSortOrder) ThrowWrongType(name, "a sort order from 0 to 5");
+      state.SetSortOrder(order);
     } else if (name == Name::SearchKeywords) {
       state.SetSearchKeywords(ReadText(name, value));
     }

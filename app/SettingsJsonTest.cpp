@@ -55,7 +55,7 @@ TEST(SettingsJsonTest, TextsNeedingEscapesSurviveARoundTrip) {
 
   PersistentState state;
   state.SetListWidth(12.345678901234567);
-  state.SetSortOrder(-7);
+  state.SetSortOrder(3);
   state.SetSearchKeywords("^(a|b)\\d+ «ü»");
   EXPECT_EQ(SettingsJson::ReadPersistentState(SettingsJson::Write(state)), state);
 }
@@ -172,8 +172,12 @@ const StateReadCase StateReadCases[] = {
     {"a width in exponent form", R"({"ListWidth":2.5e1})", State(25.0, 0, std::nullopt)},
     {"null keywords are absent", R"({"SearchKeywords":null})", State(50.0, 0, std::nullopt)},
     {"empty keywords stay empty", R"({"SearchKeywords":""})", State(50.0, 0, "")},
-    {"the largest sort order", R"({"SortOrder":2147483647})", State(50.0, 2147483647, std::nullopt)},
-    {"the smallest sort order", R"({"SortOrder":-2147483648})", State(50.0, -2147483647 - 1, std::nullopt)},
+    {"the first sort order", R"({"SortOrder":0})", State(50.0, 0, std::nullopt)},
+    {"the last sort order", R"({"SortOrder":5})", State(50.0, 5, std::nullopt)},
+    {"a sort order past the last", R"({"SortOrder":6})", std::nullopt},
+    {"a negative sort order", R"({"SortOrder":-1})", std::nullopt},
+    {"the largest 32-bit sort order", R"({"SortOrder":2147483647})", std::nullopt},
+    {"the smallest 32-bit sort order", R"({"SortOrder":-2147483648})", std::nullopt},
     {"names differing in letter case are other names", R"({"sortOrder":3,"listwidth":1})", PersistentState{}},
     {"unknown members are ignored", R"({"Theme":"dark","SortOrder":1})", State(50.0, 1, std::nullopt)},
     {"a sort order above the 32-bit range", R"({"SortOrder":2147483648})", std::nullopt},

@@ -211,6 +211,13 @@ TEST_F(SettingsStoreTest, LoadingTheStateReplacesItOnlyWhenAReadableFileExists) 
   EXPECT_THROW(store_.LoadPersistentState(state), SettingsFileError);
   EXPECT_EQ(state, LoadedState()) << "broken file";
 
+  // A sort order outside the list's six is a broken file like any other: the state keeps its defaults and
+  // the file is left as it is.
+  WriteFile(StateFile(), R"({"ListWidth":40,"SortOrder":6})");
+  EXPECT_THROW(store_.LoadPersistentState(state), SettingsFileError);
+  EXPECT_EQ(state, LoadedState()) << "sort order out of range";
+  EXPECT_EQ(ReadFile(StateFile()), R"({"ListWidth":40,"SortOrder":6})");
+
   WriteFile(StateFile(), R"({"SortOrder":2})");
   store_.LoadPersistentState(state);
   PersistentState expected;

@@ -1,7 +1,15 @@
 #include "tunnel/FileAsymKeyItemProvider.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
@@ -13,26 +21,58 @@ namespace {
 
 QString ToQString(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+// Key files and the most-recent-id file are the user's alone (0600), whatever the umask.
 void WriteWholeFile(const std::filesystem::path& path, const std::string& content) {
   QSaveFile file(ToQString(path));
   if (!file.open(QIODevice::WriteOnly) ||
+      !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
       file.write(content.data(), static_cast<qint64>(content.size())) !=
           static_cast<qint64>(content.size()) ||
-      !file.commit()) {
+      !file.flush() || !file.commit()) {
     throw std::runtime_error("Could not write " + path.string() + ": " + file.errorString().toStdString());
   }
 }
 
-// None when there is no file at the path.
+// Far above a public key's text.
+constexpr off_t MaxKeyFileSize = 64 * 1024;
+
+// None when there is no file at the path. Only a regular file of a bounded size is read (checked on the open
+// file): a FIFO, a device or a folder there fails instead of hanging or filling the memory.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  QFile file(ToQString(path));
-  if (!file.exists()) {
-    return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw std::runtime_error("Could not read " + path.string() + ": " + std::strerror(errno));
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("Could not read " + path.string() + ": " + file.errorString().toStdString());
+  struct stat status {};
+  std::string content;
+  std::string failure;
+  if (::fstat(fd, &status) != 0) {
+    failure = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    failure = "it is not a regular file";
+  } else if (status.st_size > MaxKeyFileSize) {
+    failure = "it is larger than a key file can be";
+  } else {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        failure = std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;
+      content.append(buffer, static_cast<size_t>(got));
+      if (content.size() > static_cast<size_t>(MaxKeyFileSize)) {
+        failure = "it is larger than a key file can be";
+        break;
+      }
+    }
   }
-  return file.readAll().toStdString();
+  ::close(fd);
+  if (!failure.empty()) throw std::runtime_error("Could not read " + path.string() + ": " + failure);
+  return content;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -45,6 +85,9 @@ FileAsymKeyItemProvider::FileAsymKeyItemProvider(const std::filesystem::path& fo
 
 void FileAsymKeyItemProvider::SetFolder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
+  // The keys decide whom the desktop trusts: no other local user reads or changes them.
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
   folder_ = folder;
 }
 
@@ -80,13 +123,34 @@ std::optional<AsymKeyItem> FileAsymKeyItemProvider::GetByFileName(const std::fil
 }
 
 std::optional<AsymKeyItem> FileAsymKeyItemProvider::ReadKeyFile(const std::filesystem::path& path,
-                                                                std::string_view expectedKeyId) const {
-  std::optional<AsymKeyItem> item = GetByFileName(path);
-  if (item && item->KeyId() != expectedKeyId) {
-    throw Vorkel::Common::ApplicationError("The key file " + path.string() +
-                                           " holds a key whose id does not match the file's name.");
+                                                                std::string_view expectedKeyId) {
+  std::string reason;
+  try {
+    std::optional<AsymKeyItem> item = GetByFileName(path);
+    if (!item || item->KeyId() == expectedKeyId) return item;
+    reason = "it holds a key whose id does not match the file's name";
+  } catch (const std::exception& failure) {
+    reason = failure.what();
   }
-  return item;
+  SetAside(path, reason);
+  return std::nullopt;
+}
+
+void FileAsymKeyItemProvider::SetAside(const std::filesystem::path& path, const std::string& reason) {
+  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  const std::filesystem::path aside =
+      path.parent_path() /
+      (std::string(DamagedFilePrefix) + path.filename().string() + "-" + std::to_string(stamp));
+  std::error_code error;
+  std::filesystem::rename(path, aside, error);
+  std::string report =
+      "The phone key file " + path.string() + " is damaged (" + reason + "), so it counts as no key";
+  report += error ? "; it could not be moved aside (" + error.message() + ")."
+                  : " and pairing is offered again; the file was kept as " + aside.string() + ".";
+  qWarning().noquote() << QString::fromStdString(report);
+  damagedKeyReports_.push_back(std::move(report));
 }
 
 std::optional<AsymKeyItem> FileAsymKeyItemProvider::Get(std::string_view keyId) {
@@ -96,14 +160,16 @@ std::optional<AsymKeyItem> FileAsymKeyItemProvider::Get(std::string_view keyId) 
   return ReadKeyFile(GetFileName(keyId), keyId);
 }
 
-std::vector<AsymKeyItem> FileAsymKeyItemProvider::GetAllAsymKeyItems() const {
+std::vector<AsymKeyItem> FileAsymKeyItemProvider::GetAllAsymKeyItems() {
   const QDir folder(ToQString(RequireFolder()));
   const QStringList names = folder.entryList({QString::fromUtf8(SearchPattern.data(), SearchPattern.size())},
-                                             QDir::Files, QDir::Unsorted);
+                                             QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
   std::vector<AsymKeyItem> items;
   for (const QString& name : names) {
     const std::string fileName = name.toStdString();
     const std::string keyId = fileName.substr(FilePrefix.size());
+    // A temporary file left by a crash, or anything else that only starts like a key file, is no key file.
+    if (!AsymKeyItem::HasKeyIdForm(keyId)) continue;
     if (std::optional<AsymKeyItem> item = ReadKeyFile(RequireFolder() / fileName, keyId)) {
       items.push_back(std::move(*item));
     }

@@ -13,12 +13,19 @@ namespace Tavri::Tunnel::Client {
 
 // The phone's public keys in a folder: one file per key, named by a fixed prefix and the key id and holding
 // the standard base64 of the key's encoding, and one file holding the most recently used key id. Nothing is
-// kept in memory: every read goes to the files. Private keys are never written.
+// kept in memory: every read goes to the files. Private keys are never written. The folder is 0700 and the
+// files 0600, whatever the umask.
+//
+// A key file that is damaged (not base64, not a public key, a key of another id, not a regular file) counts
+// as no key, so that pairing is offered again instead of every command failing: it is renamed aside under
+// DamagedFilePrefix and the reason is reported (DamagedKeyReports, and the log).
 class FileAsymKeyItemProvider : public IAsymKeyItemProvider {
  public:
   static constexpr std::string_view FilePrefix = Shared::TunnelProtocol::PhoneKeyFilePrefix;
   static constexpr std::string_view SearchPattern = Shared::TunnelProtocol::PhoneKeySearchPattern;
   static constexpr std::string_view MostRecentKeyIdFile = Shared::TunnelProtocol::MostRecentKeyIdFile;
+  // A damaged key file is kept under this prefix followed by its own name and a time stamp.
+  static constexpr std::string_view DamagedFilePrefix = "damaged-";
 
   FileAsymKeyItemProvider() = default;
   explicit FileAsymKeyItemProvider(const std::filesystem::path& folder);
@@ -37,12 +44,15 @@ class FileAsymKeyItemProvider : public IAsymKeyItemProvider {
 
   // None when there is no file. A file that does not hold a public key fails.
   std::optional<AsymKeyItem> GetByFileName(const std::filesystem::path& path) const;
-  // None for a text that is no key id and for an id without a file. A file whose key has another id fails.
+  // None for a text that is no key id, for an id without a file, and for a damaged file (set aside).
   std::optional<AsymKeyItem> Get(std::string_view keyId) override;
-  // Fails as a whole when any key file fails.
-  std::vector<AsymKeyItem> GetAllAsymKeyItems() const;
+  // Every readable key; names after the prefix that are no key id are skipped, damaged files set aside.
+  std::vector<AsymKeyItem> GetAllAsymKeyItems();
   // An item with a key pair is refused, and nothing is written.
   void SaveAsymKeyItem(const AsymKeyItem& item) override;
+
+  // Why each damaged key file met since the store was made was set aside, oldest first.
+  const std::vector<std::string>& DamagedKeyReports() const { return damagedKeyReports_; }
 
   std::string GetMostRecentKeyId() override;
   // The id is trimmed; an id equal to the one last read or written is not written again.
@@ -50,11 +60,12 @@ class FileAsymKeyItemProvider : public IAsymKeyItemProvider {
 
  private:
   const std::filesystem::path& RequireFolder() const;
-  std::optional<AsymKeyItem> ReadKeyFile(const std::filesystem::path& path,
-                                         std::string_view expectedKeyId) const;
+  std::optional<AsymKeyItem> ReadKeyFile(const std::filesystem::path& path, std::string_view expectedKeyId);
+  void SetAside(const std::filesystem::path& path, const std::string& reason);
 
   std::optional<std::filesystem::path> folder_;
   std::string mostRecentKeyId_;
+  std::vector<std::string> damagedKeyReports_;
 };
 
 }  // namespace Tavri::Tunnel::Client

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,21 +119,48 @@ TEST_F(FileAsymKeyItemProviderTest, AnUnknownIdAndAnIdOfTheWrongFormFindNothing)
   EXPECT_THROW(store_.GetFileName("../planted"), Vorkel::Common::ArgumentError);
 }
 
-TEST_F(FileAsymKeyItemProviderTest, AFileWhoseKeyHasAnotherIdIsRefused) {
-  const AsymKeyItem named = PhoneKey();
-  WriteText(store_.GetFileName(named.KeyId()), PhoneKey().PublicKeyText());
-  EXPECT_THROW(store_.Get(named.KeyId()), Vorkel::Common::ApplicationError);
-  EXPECT_THROW(store_.GetAllAsymKeyItems(), Vorkel::Common::ApplicationError);
+// A damaged key file counts as no key, so that pairing is offered again instead of every command failing
+// before a window opens; the file is kept aside under a name that says so, and the reason is reported.
+TEST_F(FileAsymKeyItemProviderTest, ADamagedKeyFileCountsAsNoKeyAndIsKeptAsideWithItsReason) {
+  const auto privateKey = CryptoUtils::GetRandomAsymCryptoKeyPair(false).private_key();
+  const struct {
+    const char* damage;
+    std::string content;
+  } cases[] = {
+      {"blank", "  "},
+      {"not base64", "%%%"},
+      {"not a key", "AAEC"},
+      {"a private key", Vorkel::Common::Proto::ProtoBase::GetBase64String(privateKey)},
+      {"a key of another id", PhoneKey().PublicKeyText()},
+  };
+  for (const auto& c : cases) {
+    const std::string id = PhoneKey().KeyId();
+    const fs::path file = store_.GetFileName(id);
+    WriteText(file, c.content);
+    const size_t reportsBefore = store_.DamagedKeyReports().size();
+
+    EXPECT_FALSE(store_.Get(id)) << c.damage;
+
+    EXPECT_FALSE(fs::exists(file)) << c.damage;
+    bool keptAside = false;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("damaged-" + file.filename().string()))
+        keptAside = ReadText(entry.path()) == c.content;
+    }
+    EXPECT_TRUE(keptAside) << c.damage;
+    ASSERT_EQ(store_.DamagedKeyReports().size(), reportsBefore + 1) << c.damage;
+    EXPECT_NE(store_.DamagedKeyReports().back().find(file.string()), std::string::npos) << c.damage;
+    EXPECT_TRUE(store_.GetAllAsymKeyItems().empty()) << "a set-aside file is no key file: " << c.damage;
+  }
 }
 
-TEST_F(FileAsymKeyItemProviderTest, MalformedKeyFilesFail) {
+TEST_F(FileAsymKeyItemProviderTest, AKeyFileThatIsAFifoIsSetAsideWithoutWaiting) {
   const std::string id = PhoneKey().KeyId();
-  const auto privateKey = CryptoUtils::GetRandomAsymCryptoKeyPair(false).private_key();
-  for (const std::string& content : {std::string("  "), std::string("%%%"), std::string("AAEC"),
-                                     Vorkel::Common::Proto::ProtoBase::GetBase64String(privateKey)}) {
-    WriteText(store_.GetFileName(id), content);
-    EXPECT_ANY_THROW(store_.Get(id)) << content;
-  }
+  ASSERT_EQ(::mkfifo(store_.GetFileName(id).c_str(), 0600), 0);
+  EXPECT_FALSE(store_.Get(id));
+  ASSERT_EQ(store_.DamagedKeyReports().size(), 1u);
+  EXPECT_NE(store_.DamagedKeyReports()[0].find("not a regular file"), std::string::npos);
 }
 
 TEST_F(FileAsymKeyItemProviderTest, ListsEveryKeyFileAndNothingElse) {
@@ -148,8 +177,32 @@ TEST_F(FileAsymKeyItemProviderTest, ListsEveryKeyFileAndNothingElse) {
   EXPECT_TRUE((items[0].KeyId() == first.KeyId() && items[1].KeyId() == second.KeyId()) ||
               (items[0].KeyId() == second.KeyId() && items[1].KeyId() == first.KeyId()));
 
+  // A temporary file that a crash left while a key was saved starts like a key file but names no key id.
+  WriteText(folder_ / ("phone-key-" + first.KeyId() + ".AbCdEf"), "half a key");
+  WriteText(folder_ / "phone-key-", "");
+  EXPECT_EQ(store_.GetAllAsymKeyItems().size(), 2u);
+  EXPECT_TRUE(store_.DamagedKeyReports().empty());
+
   WriteText(folder_ / ("phone-key-" + PhoneKey().KeyId()), "not a key");
-  EXPECT_ANY_THROW(store_.GetAllAsymKeyItems());
+  EXPECT_EQ(store_.GetAllAsymKeyItems().size(), 2u) << "a damaged key file is skipped, not fatal";
+  EXPECT_EQ(store_.DamagedKeyReports().size(), 1u);
+}
+
+// The keys decide whom the desktop trusts: the folder is 0700 and every file 0600, whatever the umask.
+TEST_F(FileAsymKeyItemProviderTest, TheStoreIsTheUsersAloneWhateverTheUmask) {
+  const mode_t previous = ::umask(0);
+  const fs::path folder = folder_.parent_path() / "open-keys";
+  FileAsymKeyItemProvider store(folder);
+  const AsymKeyItem key = PhoneKey();
+  store.SaveAsymKeyItem(key);
+  store.SetMostRecentKeyId(key.KeyId());
+  ::umask(previous);
+
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(store.GetFileName(key.KeyId())).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(store.GetMostRecentKeyIdFileName()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(FileAsymKeyItemProviderTest, TheMostRecentKeyIdIsStoredTrimmedAndWrittenOnlyWhenItChanges) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <span>
+#include <stdexcept>
 
 #include "common/crypto/KeyGeneration.h"
 #include "common/crypto/RandomValues.h"
@@ -21,6 +22,7 @@
 #include "vault/Secret.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
+#include "vault/VaultLock.h"
 #include "vault/VaultNames.h"
 
 namespace Tavri::App::PasswordManager::Client {
@@ -107,14 +109,24 @@ PwmContext::PwmContext(UserInteraction* ui, std::shared_ptr<KeyStore> keyStore,
 QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPath, std::string keywords,
                                                             SortBy sortBy, std::string rootPath) {
   openFailed_ = true;
+  // Found before the phone is asked, so that no approval is spent on a folder that cannot be used.
+  if (static_cast<int32_t>(sortBy) < static_cast<int32_t>(SortBy::ResourceNameAsc) ||
+      static_cast<int32_t>(sortBy) > static_cast<int32_t>(SortBy::ResourceTypeDesc)) {
+    throw std::invalid_argument("The sort order " + std::to_string(static_cast<int32_t>(sortBy)) +
+                                " is not one of the six orders 0 to 5.");
+  }
   auto folder = std::make_shared<Client::Folder>(folderPath, rootPath);
   std::error_code error;
-  // Found before the phone is asked, so that no approval is spent on a folder that cannot be used.
   if (!fs::is_directory(folderPath, error)) {
     throw VaultFileError(folderPath, "The vault folder '" + folderPath + "' does not exist.");
   }
+  // Held from here on while the folder is open; a folder that another process holds fails here, before the
+  // phone is asked and before anything is written. Leftovers of an interrupted operation are resolved on the
+  // way (see VaultLock).
+  lock_ = VaultLock::Acquire(folderPath);
   const std::string keyFile = folder->GetFolderKeyFileName();
-  if (fs::exists(keyFile, error)) {
+  // A key-file entry that is a dangling link or not a file at all is read, and refused with its name.
+  if (fs::exists(fs::symlink_status(keyFile, error))) {
     auto loading = LoadExistingFolderKey(*folder, keyFile);
     co_await std::move(loading);
   } else if (const auto itemFiles = VaultFiles::ListItemFiles(folderPath); !itemFiles.empty()) {
@@ -302,7 +314,7 @@ QCoro::Task<std::string> PwmContext::ResourceSaveForMigration(Client::Folder& fo
 }
 
 std::optional<std::string> PwmContext::WriteRefusal(const Client::Folder& folder) const {
-  if (openFailed_ || folder.IsError() || !folder.FolderKey()) {
+  if (openFailed_ || folder.IsError() || !folder.FolderKey() || !lock_) {
     return "The vault folder is not open, so nothing can be saved in it or deleted from it until it has been "
            "opened again.";
   }

@@ -29,6 +29,8 @@ namespace Tavri::App::PasswordManager::Client {
 // Once an open has failed, nothing is written (no item saved or deleted) until an open succeeds again, so
 // that a folder whose key is unknown never gets items under another key. Every file is written whole (see
 // VaultFiles). Unreadable or damaged vault files are VaultFileErrors naming the file.
+class VaultLock;
+
 class PwmContext : public Tavri::Client::Context::ClientContext {
  public:
   using Result = Vorkel::Common::Http::ResponseModel<>;
@@ -44,10 +46,11 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   const std::shared_ptr<Client::Folder>& Folder() const { return folder_; }
   void SetFolder(std::shared_ptr<Client::Folder> folder) { folder_ = std::move(folder); }
 
-  // Opens the folder: its key with one approval (a new key when the folder has neither key file nor item
-  // files), then every item file. The list holds every item in the given order, whatever the keywords. A
-  // refused or failed key operation, or a missing key file beside item files, gives a folder in error with an
-  // empty list.
+  // Opens the folder: first its lock (VaultLock: a folder that another process holds is a VaultFileError, and
+  // a sort order outside 0..5 an invalid_argument, both before any approval), then its key with one approval
+  // (a new key when the folder has neither key file nor item files), then every item file. The list holds
+  // every item in the given order, whatever the keywords. A refused or failed key operation, or a missing key
+  // file beside item files, gives a folder in error with an empty list.
   QCoro::Task<std::shared_ptr<Client::Folder>> FolderOpen(std::string folderPath, std::string keywords,
                                                           SortBy sortBy, std::string rootPath);
   QCoro::Task<void> LoadExistingFolderKey(Client::Folder& folder, std::string keyFileName);
@@ -97,6 +100,8 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   Tavri::Client::Context::ClientContextKeyOperationRunner sessionRunner_;
   Tavri::Client::Context::EnvelopeOperations envelopes_;
   std::shared_ptr<Client::Folder> folder_;
+  // The data folder's lock, taken by FolderOpen and kept while the context lives (see VaultLock).
+  std::shared_ptr<VaultLock> lock_;
   // The last open failed; cleared by the next successful one.
   bool openFailed_ = false;
 };

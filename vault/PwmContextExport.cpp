@@ -13,6 +13,7 @@
 #include "session/WorkerTask.h"
 #include "vault/ExportFile.pb.h"
 #include "vault/ExportedData.pb.h"
+#include "vault/FileSteps.h"
 #include "vault/ItemId.h"
 #include "vault/PwmContext.h"
 #include "vault/VaultFileError.h"
@@ -232,6 +233,7 @@ QCoro::Task<PwmContext::Result> PwmContext::ImportFolder(std::string importPath,
   VaultStaging staging(folder->FolderPath());
   VaultFiles::ReplaceFile(staging.PathFor(folder->GetFolderKeyFileName()),
                           ProtoBase::GetByteArray(*newKey.GetTavriEnvelope()));
+  FileSteps::Reach("import.key-written");
   for (size_t i = 0; i < staged.size(); ++i) {
     auto& info = *staged[i];
     info.SetSecretEnvelopeBytes(ProtoBase::GetByteString(*info.SecretWrapper().GetTavriEnvelope()));
@@ -244,6 +246,7 @@ QCoro::Task<PwmContext::Result> PwmContext::ImportFolder(std::string importPath,
     } else {
       VaultFiles::CreateNewFile(target, encrypted);
     }
+    FileSteps::Reach("import.item-written");
   }
   // An item file that the list does not know (put there after the folder was opened) would stay under the
   // old key, and the folder would no longer open.

@@ -4,8 +4,11 @@
 
 #include <QLocale>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "common/client/WaitForTask.h"
@@ -216,7 +219,6 @@ TEST_F(PwmContextTest, OnlyItemFilesAreListed) {
   WriteFile(data_ / "notes.txt", {1});
   WriteFile(data_ / "x.tavr", {1});
   WriteFile(data_ / ("." + item->Id() + ".tavr.abcdef.tmp"), {1});
-  fs::create_directory(data_ / (ItemId::New() + ".tavr"));
   const auto folder = Open();
   ASSERT_EQ(folder->SearchedList().AllItems().size(), 1u);
   EXPECT_EQ(folder->SearchedList().AllItems()[0]->ResourceInfo()->Name(), "kept");
@@ -273,6 +275,79 @@ TEST_F(PwmContextTest, DamagedFilesFailTheOpenAndNothingIsWritten) {
     WriteFile(KeyFile(), goodKey);
   }
   EXPECT_FALSE(Open()->IsError());
+}
+
+// Entries that are not what they seem: each fails the open with its name, without reading without limit or
+// waiting for ever; a key file that cannot be read costs no approval.
+TEST_F(PwmContextTest, SpecialEntriesFailTheOpenWithTheirName) {
+  Open();
+  Stored("kept");
+  const Bytes goodKey = VaultFiles::ReadWholeFile(KeyFile());
+  const fs::path stray = data_ / (ItemId::New() + ".tavr");
+  const auto link = [](const fs::path& target) {
+    return [target](const fs::path& at) { fs::create_symlink(target, at); };
+  };
+  const auto fifo = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+  struct Case {
+    const char* name;
+    fs::path entry;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases{
+      {"key file linked to /dev/zero", KeyFile(), link("/dev/zero")},
+      {"key file that is a FIFO", KeyFile(), fifo},
+      {"key file that is a dangling link", KeyFile(), link(data_ / "nowhere")},
+      {"key file larger than any vault file", KeyFile(),
+       [&](const fs::path& at) {
+         WriteFile(at, goodKey);
+         fs::resize_file(at, VaultFiles::kMaxFileSize + 1);
+       }},
+      {"item entry that is a folder", stray, [](const fs::path& at) { fs::create_directory(at); }},
+      {"item entry that is a dangling link", stray, link(data_ / "nowhere")},
+      {"item entry that is a FIFO", stray, fifo},
+      {"item entry linked to /dev/zero", stray, link("/dev/zero")},
+  };
+  // Names and sizes, without reading the entries themselves.
+  const auto listing = [this] {
+    std::map<std::string, std::uintmax_t> entries;
+    for (const auto& entry : fs::directory_iterator(data_)) {
+      std::error_code error;
+      entries[entry.path().filename().string()] = entry.is_regular_file(error) ? entry.file_size(error) : 0;
+    }
+    return entries;
+  };
+  for (const auto& c : cases) {
+    fs::remove(c.entry);
+    c.make(c.entry);
+    const auto before = listing();
+    const int requests = phone_.RequestCount();
+    try {
+      Open();
+      ADD_FAILURE() << c.name << ": the open succeeded";
+    } catch (const VaultFileError& failure) {
+      EXPECT_EQ(failure.Path(), c.entry.string()) << c.name;
+      EXPECT_NE(std::string(failure.what()).find(c.entry.string()), std::string::npos)
+          << c.name << ": " << failure.what();
+    }
+    if (c.entry == KeyFile()) {
+      EXPECT_EQ(phone_.RequestCount(), requests) << c.name;
+    }
+    EXPECT_EQ(listing(), before) << c.name;
+    fs::remove(c.entry);
+    WriteFile(KeyFile(), goodKey);
+  }
+  EXPECT_EQ(Open()->SearchedList().AllItems().size(), 1u);
+}
+
+TEST_F(PwmContextTest, ASortOrderOutsideTheSixFailsTheOpenBeforeThePhoneIsAsked) {
+  for (const int order : {-1, 6, 1000}) {
+    EXPECT_THROW(
+        WaitForTask(context_.FolderOpen(data_.string(), "", static_cast<SortBy>(order), root_.string())),
+        std::invalid_argument)
+        << order;
+  }
+  EXPECT_EQ(phone_.RequestCount(), 0);
+  EXPECT_TRUE(Snapshot(data_).empty());
 }
 
 TEST_F(PwmContextTest, KeyFileThatDoesNotFitTheFolderGivesAFolderInError) {

@@ -1,5 +1,6 @@
 #include "vault/VaultFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "common/crypto/RandomValues.h"
+#include "vault/FileSteps.h"
 #include "vault/ItemId.h"
 #include "vault/VaultFileError.h"
 
@@ -45,6 +47,73 @@ class FileDescriptor {
   int fd_;
 };
 
+// Makes the rename itself durable.
+void SyncParent(const fs::path& path) {
+  VaultFiles::SyncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+}
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr size_t kTemporaryLetters = 12;
+
+void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& path, const fs::path& temporary) {
+  size_t written = 0;
+  while (written < size) {
+    const ssize_t result = ::write(fd, data + written, size - written);
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      Fail(path, "write", error);
+    }
+    written += static_cast<size_t>(result);
+  }
+}
+
+void CopyTree(const fs::path& source, const fs::path& destination, const std::vector<std::string>& skip) {
+  if (::mkdir(destination.c_str(), 0700) != 0 && errno != EEXIST) Fail(destination, "create", errno);
+  std::vector<fs::directory_entry> entries;
+  std::error_code error;
+  for (fs::directory_iterator entry(source, error), end; !error && entry != end; entry.increment(error)) {
+    entries.push_back(*entry);
+  }
+  if (error) {
+    throw VaultFileError(source.string(),
+                         "Could not list the folder '" + source.string() + "': " + error.message() + ".");
+  }
+  // Sorted, so that a copy that stops part-way has copied a predictable set of files.
+  std::sort(entries.begin(), entries.end(),
+            [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    const fs::path target = destination / name;
+    std::error_code typeError;
+    const auto type = entry.symlink_status(typeError).type();
+    if (type == fs::file_type::directory) {
+      CopyTree(entry.path(), target, skip);
+      continue;
+    }
+    if (type != fs::file_type::regular) {
+      throw VaultFileError(entry.path().string(), "Could not copy '" + entry.path().string() +
+                                                      "': it is not a regular file or a folder.");
+    }
+    const Vorkel::Common::Bytes content = VaultFiles::ReadWholeFile(entry.path());
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (file.Get() < 0) Fail(target, "create", errno);
+    size_t written = 0;
+    while (written < content.size()) {
+      const ssize_t result = ::write(file.Get(), content.data() + written, content.size() - written);
+      if (result < 0 && errno == EINTR) continue;
+      if (result < 0) Fail(target, "write", errno);
+      written += static_cast<size_t>(result);
+    }
+    FileSteps::Reach("copy.file-written");
+    if (::fsync(file.Get()) != 0 || file.Close() != 0) Fail(target, "write", errno);
+    FileSteps::Reach("copy.file-synced");
+  }
+  VaultFiles::SyncFolder(destination);
+}
+
 // A temporary file beside the target whose name no listing of the vault takes for one of its files.
 fs::path TemporaryPathFor(const fs::path& path) {
   std::string name = ".";
@@ -59,17 +128,7 @@ fs::path WriteTemporaryFile(const fs::path& path, std::span<const uint8_t> conte
   const fs::path temporary = TemporaryPathFor(path);
   FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (file.Get() < 0) Fail(path, "write", errno);
-  size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t result = ::write(file.Get(), content.data() + written, content.size() - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) {
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      Fail(path, "write", error);
-    }
-    written += static_cast<size_t>(result);
-  }
+  WriteAll(file.Get(), content.data(), content.size(), path, temporary);
   if (::fsync(file.Get()) != 0 || file.Close() != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -78,45 +137,54 @@ fs::path WriteTemporaryFile(const fs::path& path, std::span<const uint8_t> conte
   return temporary;
 }
 
-// Makes the rename itself durable.
-void SyncFolder(const fs::path& path) {
-  FileDescriptor folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) ::fsync(folder.Get());
-}
-
 }  // namespace
 
 Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and is then refused below.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.Get() < 0) Fail(path, "read", errno);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) Fail(path, "read", errno);
-  // A folder opens fine and fails only here.
-  if (S_ISDIR(status.st_mode)) Fail(path, "read", EISDIR);
-  // One read into a buffer of the file's size; the loop covers a file that grows or a short read.
-  Vorkel::Common::Bytes content(static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 1);
+  if (!S_ISREG(status.st_mode)) {
+    throw VaultFileError(path.string(),
+                         "Could not read the file '" + path.string() + "': it is not a regular file.");
+  }
+  const auto tooLarge = [&path] {
+    throw VaultFileError(path.string(), "Could not read the file '" + path.string() +
+                                            "': it is larger than the " + std::to_string(kMaxFileSize) +
+                                            " bytes that a vault file may hold.");
+  };
+  if (static_cast<std::uintmax_t>(status.st_size) > kMaxFileSize) tooLarge();
+  // One byte beyond the size lets the read that meets the end need no second allocation.
+  Vorkel::Common::Bytes content(static_cast<size_t>(status.st_size) + 1);
   size_t filled = 0;
   for (;;) {
-    if (filled == content.size()) content.resize(content.size() * 2);
+    // One byte of room beyond the bound shows a file that grew past it while being read.
+    if (filled == content.size()) {
+      if (content.size() > kMaxFileSize) tooLarge();
+      content.resize(std::min<size_t>(std::max<size_t>(content.size() * 2, 4096), kMaxFileSize + 1));
+    }
     const ssize_t result = ::read(file.Get(), content.data() + filled, content.size() - filled);
     if (result < 0 && errno == EINTR) continue;
     if (result < 0) Fail(path, "read", errno);
     if (result == 0) break;
     filled += static_cast<size_t>(result);
   }
+  if (filled > kMaxFileSize) tooLarge();
   content.resize(filled);
   return content;
 }
 
 void VaultFiles::ReplaceFile(const fs::path& path, std::span<const uint8_t> content) {
   const fs::path temporary = WriteTemporaryFile(path, content);
+  FileSteps::Reach("file.temporary-written");
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     Fail(path, "write", error);
   }
-  SyncFolder(path);
+  FileSteps::Reach("file.renamed");
+  SyncParent(path);
 }
 
 void VaultFiles::CreateNewFile(const fs::path& path, std::span<const uint8_t> content) {
@@ -132,23 +200,56 @@ void VaultFiles::CreateNewFile(const fs::path& path, std::span<const uint8_t> co
     ::unlink(temporary.c_str());
     Fail(path, "create", error);
   }
-  SyncFolder(path);
+  SyncParent(path);
 }
 
 std::vector<fs::path> VaultFiles::ListItemFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    std::error_code typeError;
-    if (ItemId::IsItemFileName(entry->path().filename().string()) && entry->is_regular_file(typeError)) {
-      files.push_back(entry->path());
-    }
+    if (ItemId::IsItemFileName(entry->path().filename().string())) files.push_back(entry->path());
   }
   if (error) {
     throw VaultFileError(folder.string(), "Could not list the vault folder '" + folder.string() +
                                               "': " + error.message() + ".");
   }
   return files;
+}
+
+void VaultFiles::CopyFolder(const fs::path& source, const fs::path& destination,
+                            const std::vector<std::string>& skip) {
+  std::error_code error;
+  if (!fs::is_directory(source, error)) {
+    throw VaultFileError(source.string(), "The folder '" + source.string() + "' does not exist.");
+  }
+  CopyTree(source, destination, skip);
+}
+
+void VaultFiles::SyncFolder(const fs::path& folder) {
+  FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (descriptor.Get() >= 0) ::fsync(descriptor.Get());
+}
+
+bool VaultFiles::IsTemporaryFileName(const std::string& name) {
+  // "." + the target's name + "." + 12 letters + ".tmp", as TemporaryPathFor makes it.
+  constexpr size_t kTail = 1 + kTemporaryLetters + kTemporarySuffix.size();
+  if (name.size() < 2 + kTail || name.front() != '.' || !name.ends_with(kTemporarySuffix)) return false;
+  const std::string_view letters(name.data() + name.size() - kTail + 1, kTemporaryLetters);
+  return name[name.size() - kTail] == '.' &&
+         std::all_of(letters.begin(), letters.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+void VaultFiles::RemoveTemporaryFiles(const fs::path& folder) {
+  std::error_code error;
+  bool removed = false;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    std::error_code typeError;
+    if (IsTemporaryFileName(entry->path().filename().string()) &&
+        entry->symlink_status(typeError).type() == fs::file_type::regular) {
+      removed = ::unlink(entry->path().c_str()) == 0 || removed;
+    }
+  }
+  if (removed) SyncFolder(folder);
 }
 
 }  // namespace Tavri::App::PasswordManager::Client

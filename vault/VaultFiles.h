@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/proto/Base64.h"
@@ -12,6 +14,13 @@ namespace Tavri::App::PasswordManager::Client {
 // then renamed over the target, so that a file is always either whole old or whole new content, also after
 // a crash or a power cut. Failures are VaultFileErrors that name the file.
 struct VaultFiles {
+  // Far above anything the vault writes (an item file holds one item with its file content): a larger file
+  // is refused instead of being read into memory.
+  static constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
+
+  // Reads a regular file of at most kMaxFileSize bytes. The checks are made on the open file, not on its
+  // name before it: a link to a device, a FIFO (opened without waiting for a writer), a folder or a socket
+  // is refused with a VaultFileError naming it, and so is a file that is or grows larger than the bound.
   static Vorkel::Common::Bytes ReadWholeFile(const std::filesystem::path& path);
 
   // Replaces the file, or creates it.
@@ -19,9 +28,23 @@ struct VaultFiles {
   // Creates the file; a file that exists already is kept and the write fails.
   static void CreateNewFile(const std::filesystem::path& path, std::span<const uint8_t> content);
 
-  // The item files directly in the folder (sub-folders are not visited), in the order the file system lists
-  // them.
+  // The entries directly in the folder whose names are item-file names, in the order the file system lists
+  // them, whatever their type: an entry that is not a regular file (a folder, a dangling link, a FIFO) is
+  // listed too, so that reading it fails with its name instead of the item vanishing without a word.
   static std::vector<std::filesystem::path> ListItemFiles(const std::filesystem::path& folder);
+
+  // Copies the folder's tree into the destination folder (created when missing, mode 0700; files 0600),
+  // every file and folder synced to the disk before this returns. Entries named in skip are left out at
+  // every level. An entry that is neither a regular file nor a folder (a link, a FIFO, a device) stops the
+  // copy with a VaultFileError naming it: nothing outside the folder is ever read through it.
+  static void CopyFolder(const std::filesystem::path& source, const std::filesystem::path& destination,
+                         const std::vector<std::string>& skip = {});
+  // Syncs a folder's entries (names created, renamed or removed in it) to the disk.
+  static void SyncFolder(const std::filesystem::path& folder);
+  // Removes the temporary files that a write ended by a crash left in the folder; they never hold the only
+  // copy of anything (the write had not been put in place).
+  static void RemoveTemporaryFiles(const std::filesystem::path& folder);
+  static bool IsTemporaryFileName(const std::string& name);
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

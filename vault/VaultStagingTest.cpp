@@ -11,6 +11,7 @@
 #include "common/crypto/RandomValues.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
+#include "vault/VaultLock.h"
 
 namespace Tavri::App::PasswordManager::Client {
 namespace {
@@ -22,7 +23,7 @@ Vorkel::Common::Bytes Text(const std::string& text) { return {text.begin(), text
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().filename() == VaultLock::kLockFileName) continue;
     const auto content = VaultFiles::ReadWholeFile(entry.path());
     files[fs::relative(entry.path(), folder).string()] = std::string(content.begin(), content.end());
   }
@@ -91,6 +92,36 @@ TEST_F(VaultStagingTest, LinkedVaultFolderIsReplacedWhereItLies) {
   EXPECT_TRUE(fs::is_symlink(root_ / "link"));
   EXPECT_EQ(Contents(vault_).at("item"), "new item");
   EXPECT_EQ(Names(root_), (std::vector<std::string>{"Data", "link"}));
+}
+
+// What an interrupted staging left beside the vault folder goes when the folder's lock is first taken; the
+// vault folder itself and other folders stay.
+TEST_F(VaultStagingTest, LeftoversOfAnInterruptedStagingGoWhenTheFolderIsNextHeld) {
+  for (const char* name :
+       {".Data.staging-abcdefghijkl", ".Data.replaced-abcdefghijkl", ".Data.old-abcdefghijkl"}) {
+    fs::create_directories(root_ / name / "sub");
+    VaultFiles::ReplaceFile(root_ / name / "item", Text(name));
+  }
+  VaultFiles::CreateNewFile(root_ / ".Data.staging-abcdefghijkl" / VaultStaging::kIncompleteMarker, {});
+  fs::create_directory(root_ / ".Data.keep");
+  VaultFiles::ReplaceFile(vault_ / ".item.abcdefghijkl.tmp", Text("half"));
+  const auto before = Contents(vault_);
+  {
+    const auto lock = VaultLock::Acquire(vault_);
+    EXPECT_EQ(Names(root_), (std::vector<std::string>{".Data.keep", "Data"}));
+  }
+  auto expected = before;
+  expected.erase(".item.abcdefghijkl.tmp");
+  EXPECT_EQ(Contents(vault_), expected) << "only the temporary file of a cut write goes";
+}
+
+// A swap by two renames that a crash cut between them: the old content comes back in place.
+TEST_F(VaultStagingTest, AVaultFolderMovedAsideByACutSwapComesBack) {
+  const auto before = Contents(vault_);
+  fs::rename(vault_, root_ / ".Data.old-abcdefghijkl");
+  { const auto lock = VaultLock::Acquire(vault_); }
+  EXPECT_EQ(Contents(vault_), before);
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"Data"});
 }
 
 TEST_F(VaultStagingTest, MissingVaultFolderIsAnError) {

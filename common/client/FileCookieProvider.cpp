@@ -86,9 +86,11 @@ void FileCookieProvider::SetCookie(const std::optional<std::string>& host,
   const std::string path = GetCookieFile(host);
   // Written beside the old file and then renamed over it, so a cookie file is never half written. The explicit
   // flush surfaces a write that the disk cut short, which commit() alone would not notice.
+  // The file is the user's alone (0600), whatever the umask.
   QSaveFile file(ToQString(path));
   const bool written =
       file.open(QIODevice::WriteOnly) &&
+      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
       file.write(cookie.data(), static_cast<qint64>(cookie.size())) == static_cast<qint64>(cookie.size()) &&
       file.flush() && file.commit();
   if (!written) {

@@ -61,6 +61,17 @@ TEST_F(FileCookieProviderTest, StoresTheCookieAloneInItsFileAndANewStoreReadsItB
   EXPECT_EQ(reader.GetCookie("other.test"), std::nullopt);
 }
 
+// A session cookie lets whoever reads it act as this desktop towards the relay.
+TEST_F(FileCookieProviderTest, ACookieFileIsTheUsersAloneWhateverTheUmask) {
+  const mode_t previous = ::umask(0);
+  FileCookieProvider store(folder_.string());
+  store.SetCookie("relay.example.test", "session=abc");
+  store.SetCookie("relay.example.test", "session=def");
+  ::umask(previous);
+  EXPECT_EQ(fs::status(folder_ / "cookie_relay.example.test").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(FileCookieProviderTest, ReadsAFileOnceAndThenAnswersFromItsCache) {
   WriteFile(folder_ / "cookie_relay.test", "id=1");
   FileCookieProvider store(folder_.string());

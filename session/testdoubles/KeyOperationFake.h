@@ -31,6 +31,8 @@ namespace Tavri::Client::Context::TestDoubles {
 class KeyOperationFake : public IKeyOperationRunner {
  public:
   KeyOperationFake() : kek_(Vorkel::Common::Crypto::CryptoUtils::GetRandomSymKey()) {}
+  // The same phone in several processes: each fake made with one key unwraps what the others wrapped.
+  explicit KeyOperationFake(Vorkel::Common::Proto::CryptoKey kek) : kek_(std::move(kek)) {}
 
   QCoro::Task<KeyOpResult> KeyOpAsync(Tavri::Proto::KeyOpRequest request) override {
     requests_.push_back(request);
