@@ -57,6 +57,7 @@ TYPED_TEST_SUITE(PlatformMessageTest, PlatformMessagesIn<testing::Types>);
 TYPED_TEST(PlatformMessageTest, NewRecordEncodesToNothing) {
   EXPECT_TRUE(ProtoBase::GetByteArray(TypeParam()).empty());
   EXPECT_EQ(ProtoBase::GetBase64String(TypeParam()), "");
+  EXPECT_EQ(ProtoBase::ToString(TypeParam()), "{}");
 }
 
 TYPED_TEST(PlatformMessageTest, UnknownFieldSurvivesEveryEncoding) {
