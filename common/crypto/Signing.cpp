@@ -1,10 +1,12 @@
+// The EC_KEY interface is deprecated in OpenSSL 3 but fully supported, and it is the only one that takes the
+// shared curve object: the EVP route builds a new curve (some 12 us on P-256) for every key it imports, which
+// would make each signature half as fast again as the library's own with a prepared key.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "common/crypto/Signing.h"
 
-#include <openssl/core_names.h>
 #include <openssl/ec.h>
-#include <openssl/obj_mac.h>
-#include <openssl/objects.h>
-#include <openssl/param_build.h>
+#include <openssl/ecdsa.h>
 
 #include "common/crypto/EccCurves.h"
 #include "common/crypto/Hashes.h"
@@ -18,24 +20,16 @@ namespace {
 
 using OpenSsl::BigNum;
 using OpenSsl::Check;
-using OpenSsl::PKey;
 
-struct PKeyContextDeleter {
-  void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
+struct EcKeyDeleter {
+  void operator()(EC_KEY* key) const { EC_KEY_free(key); }
 };
-using PKeyContext = std::unique_ptr<EVP_PKEY_CTX, PKeyContextDeleter>;
+using EcKey = std::unique_ptr<EC_KEY, EcKeyDeleter>;
 
 struct EcdsaSigDeleter {
   void operator()(ECDSA_SIG* sig) const { ECDSA_SIG_free(sig); }
 };
 using EcdsaSig = std::unique_ptr<ECDSA_SIG, EcdsaSigDeleter>;
-
-struct ParamBuildDeleter {
-  void operator()(OSSL_PARAM_BLD* build) const { OSSL_PARAM_BLD_free(build); }
-};
-struct ParamsDeleter {
-  void operator()(OSSL_PARAM* params) const { OSSL_PARAM_free(params); }
-};
 
 BigNum UnsignedOf(std::string_view bytes) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ArgumentError("An EC integer is too long.");
@@ -55,40 +49,11 @@ Bytes CanonicalOf(const BIGNUM& value) {
   return Proto::EcInteger::ToCanonical(magnitude);
 }
 
-// A key object of the library for one operation, built from the record's scalar or point; the curve goes by
-// its name so that the library picks its fastest implementation for it.
-PKey KeyObject(const EC_GROUP& curve, const BIGNUM* scalar, const EC_POINT* point) {
-  const char* curveName = OBJ_nid2sn(EC_GROUP_get_curve_name(&curve));
-  std::unique_ptr<OSSL_PARAM_BLD, ParamBuildDeleter> build(OSSL_PARAM_BLD_new());
-  if (!build) OpenSsl::ThrowError("preparing key parameters");
-  Check(OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME, curveName, 0),
-        "naming the curve");
-  Bytes encodedPoint;
-  if (scalar != nullptr) {
-    Check(OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_PRIV_KEY, scalar), "passing the scalar");
-  } else {
-    const OpenSsl::BigNumContext context = OpenSsl::NewBigNumContext();
-    encodedPoint.resize(
-        EC_POINT_point2oct(&curve, point, POINT_CONVERSION_UNCOMPRESSED, nullptr, 0, context.get()));
-    if (encodedPoint.empty() ||
-        EC_POINT_point2oct(&curve, point, POINT_CONVERSION_UNCOMPRESSED, encodedPoint.data(),
-                           encodedPoint.size(), context.get()) != encodedPoint.size()) {
-      OpenSsl::ThrowError("encoding the public point");
-    }
-    Check(OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY, encodedPoint.data(),
-                                           encodedPoint.size()),
-          "passing the public point");
-  }
-  std::unique_ptr<OSSL_PARAM, ParamsDeleter> params(OSSL_PARAM_BLD_to_param(build.get()));
-  if (!params) OpenSsl::ThrowError("preparing key parameters");
-  PKeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
-  if (!context) OpenSsl::ThrowError("making a key context");
-  Check(EVP_PKEY_fromdata_init(context.get()), "preparing a key");
-  EVP_PKEY* key = nullptr;
-  Check(EVP_PKEY_fromdata(context.get(), &key, scalar != nullptr ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
-                          params.get()),
-        "making a key");
-  return PKey(key);
+EcKey KeyOn(const EC_GROUP& curve) {
+  EcKey key(EC_KEY_new());
+  if (!key) OpenSsl::ThrowError("making a key");
+  Check(EC_KEY_set_group(key.get(), &curve), "setting the key's curve");
+  return key;
 }
 
 bool VerifyDigest(const EC_GROUP& curve, const EC_POINT& point, const BIGNUM& r, const BIGNUM& s,
@@ -102,19 +67,10 @@ bool VerifyDigest(const EC_GROUP& curve, const EC_POINT& point, const BIGNUM& r,
   Check(ECDSA_SIG_set0(sig.get(), rCopy.get(), sCopy.get()), "preparing a signature");
   rCopy.release();
   sCopy.release();
-  unsigned char* der = nullptr;
-  const int derLength = i2d_ECDSA_SIG(sig.get(), &der);
-  if (derLength <= 0) OpenSsl::ThrowError("encoding a signature");
-  const std::unique_ptr<unsigned char, void (*)(void*)> derOwner(der, [](void* p) { OPENSSL_free(p); });
-
-  const PKey key = KeyObject(curve, nullptr, &point);
-  PKeyContext context(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-  if (!context) OpenSsl::ThrowError("making a verification context");
-  Check(EVP_PKEY_verify_init(context.get()), "preparing verification");
-  const int status =
-      EVP_PKEY_verify(context.get(), der, static_cast<size_t>(derLength), digest.data(), digest.size());
+  const EcKey key = KeyOn(curve);
+  Check(EC_KEY_set_public_key(key.get(), &point), "setting the public point");
+  const int status = ECDSA_do_verify(digest.data(), static_cast<int>(digest.size()), sig.get(), key.get());
   if (status < 0) OpenSsl::ThrowError("verifying a signature");
-  OpenSsl::TakeErrorText();
   return status == 1;
 }
 
@@ -131,18 +87,11 @@ Proto::HashSig Sign(std::span<const uint8_t> data, const Proto::CryptoKey& priva
   const Proto::CryptoHash hash = GetHash(data);
   const std::string signedBytes = Proto::ProtoBase::GetByteString(hash);
 
-  const PKey key = KeyObject(curve, scalar.get(), nullptr);
-  PKeyContext context(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-  if (!context) OpenSsl::ThrowError("making a signing context");
-  Check(EVP_PKEY_sign_init(context.get()), "preparing to sign");
-  const auto* message = reinterpret_cast<const unsigned char*>(signedBytes.data());
-  size_t derLength = 0;
-  Check(EVP_PKEY_sign(context.get(), nullptr, &derLength, message, signedBytes.size()), "sizing a signature");
-  Bytes der(derLength);
-  Check(EVP_PKEY_sign(context.get(), der.data(), &derLength, message, signedBytes.size()), "signing");
-  const unsigned char* derCursor = der.data();
-  EcdsaSig sig(d2i_ECDSA_SIG(nullptr, &derCursor, static_cast<long>(derLength)));
-  if (!sig) OpenSsl::ThrowError("reading the signature");
+  const EcKey key = KeyOn(curve);
+  Check(EC_KEY_set_private_key(key.get(), scalar.get()), "setting the private scalar");
+  EcdsaSig sig(ECDSA_do_sign(reinterpret_cast<const unsigned char*>(signedBytes.data()),
+                             static_cast<int>(signedBytes.size()), key.get()));
+  if (!sig) OpenSsl::ThrowError("signing");
 
   Proto::SigEcDsa ecDsa;
   ecDsa.set_r(std::string(AsStringView(CanonicalOf(*ECDSA_SIG_get0_r(sig.get())))));
