@@ -6,8 +6,10 @@
 
 namespace Vorkel::Common::Crypto::CryptoUtils {
 
-Proto::CertSignedBytes SymEncryptThenSign(std::span<const uint8_t> data, std::span<const uint8_t> associatedData,
-                                          const Proto::CryptoKey& key, const Proto::CertifiedKeyPair& signer) {
+Proto::CertSignedBytes SymEncryptThenSign(std::span<const uint8_t> data,
+                                          std::span<const uint8_t> associatedData,
+                                          const Proto::CryptoKey& key,
+                                          const Proto::CertifiedKeyPair& signer) {
   Proto::CertSignedBytes record;
   record.set_bytes(Proto::ProtoBase::GetByteString(SymEncrypt(data, key, associatedData)));
   SignCertified(record, signer);
@@ -22,7 +24,8 @@ bool SymDecryptAndVerifySig(const Proto::CertSignedBytes& record, std::span<cons
     error = "The encrypted data is not signed by a trusted key (" + context.Error + ")";
     return false;
   }
-  data = SymDecrypt(Proto::CreateFromByteString<Proto::SymEncryptedBytes>(record.bytes()), key, associatedData);
+  data =
+      SymDecrypt(Proto::CreateFromByteString<Proto::SymEncryptedBytes>(record.bytes()), key, associatedData);
   error.clear();
   return true;
 }

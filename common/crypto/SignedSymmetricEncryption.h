@@ -10,7 +10,8 @@
 // checked before anything is decrypted.
 namespace Vorkel::Common::Crypto::CryptoUtils {
 
-Proto::CertSignedBytes SymEncryptThenSign(std::span<const uint8_t> data, std::span<const uint8_t> associatedData,
+Proto::CertSignedBytes SymEncryptThenSign(std::span<const uint8_t> data,
+                                          std::span<const uint8_t> associatedData,
                                           const Proto::CryptoKey& key, const Proto::CertifiedKeyPair& signer);
 
 // False, with no data and the reason, when the signature or the signer's chain does not verify. A container
