@@ -1,6 +1,6 @@
-// Certificates, certified signatures, signing requests and signed records from outside: the first byte picks the
-// record, the rest is its encoding. Chains are walked against the test root, so seeds made under it reach the
-// deepest checks.
+// Certificates, certified signatures, signing requests and signed records from outside: the first byte picks
+// the record, the rest is its encoding. Chains are walked against the test root, so seeds made under it reach
+// the deepest checks.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,8 +14,8 @@
 #include "fuzz/RecordFuzzing.h"
 
 using Vorkel::Common::Fuzz::IgnoringDocumentedFailures;
-using Vorkel::Common::Fuzz::ReportFinding;
 using Vorkel::Common::Fuzz::ReadStableRecord;
+using Vorkel::Common::Fuzz::ReportFinding;
 namespace Proto = Vorkel::Common::Proto;
 namespace Crypto = Vorkel::Common::Crypto;
 namespace CryptoUtils = Vorkel::Common::Crypto::CryptoUtils;

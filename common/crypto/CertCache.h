@@ -28,6 +28,12 @@ struct CertCacheItem {
   // hit outside it is no hit: an entry never outlives the first expiry in its chain.
   Proto::Instant ValidFrom = Proto::Instant::min();
   Proto::Instant ValidUntil = Proto::Instant::max();
+  // Carried for the record; the cache neither sets nor reads them.
+  bool IsValid = false;
+  Proto::Instant LastChecked{};
+
+  bool Validate() const { return true; }
+  std::string ToShortStr() const { return {}; }
 };
 
 class CertCache {

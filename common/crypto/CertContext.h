@@ -25,6 +25,8 @@ class CertContext {
   // Error.
   void Explain(const Proto::Certificate* certificate, Proto::Instant now = Proto::Now());
 
+  std::string ToShortStr() const { return {}; }
+
   static bool Overwriting(const std::optional<std::string>& existing, std::string_view newName) {
     return SubjectsList::Overwriting(existing, newName);
   }

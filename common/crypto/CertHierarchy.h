@@ -19,6 +19,8 @@ class CertHierarchy {
   bool IsValidIssuerRole(std::string_view subjectKeyRole, std::string_view issuerKeyRole) const;
   bool IsValidSubjectType(std::string_view keyRole, std::string_view subjectType) const;
 
+  std::string ToShortStr() const { return {}; }
+
   const Table& IssuerKeyRoles() const { return issuerKeyRoles_; }
   const Table& SubjectTypes() const { return subjectTypes_; }
 

@@ -8,6 +8,12 @@
 // The subjects named along one certificate chain, one name per subject type.
 namespace Vorkel::Common::Crypto::Certificate {
 
+// A subject's name and type; nothing builds one, the chain keeps its subjects in SubjectsList.
+struct Subject {
+  std::string Name;
+  std::string Type;
+};
+
 class SubjectsList {
  public:
   // A blank type is ignored (true). A type already holding another name is refused: false, with the reason in
@@ -23,6 +29,8 @@ class SubjectsList {
 
   // True when an existing name is present and differs from the new one.
   static bool Overwriting(const std::optional<std::string>& existing, std::string_view newName);
+
+  std::string ToShortStr() const { return {}; }
 
   const std::map<std::string, std::string, std::less<>>& Items() const { return items_; }
   const std::string& Error() const { return error_; }
