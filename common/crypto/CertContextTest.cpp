@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "common/crypto/CertHierarchy.h"
 #include "common/crypto/CertificateVerification.h"
 #include "common/crypto/CertifiedSigning.h"
@@ -256,6 +258,28 @@ TEST_F(CertContextTest, ExplainReportsEveryCertificate) {
   EXPECT_FALSE(CryptoUtils::ExplainCertificate(&broken, report));
   EXPECT_NE(report.Explanation.find("does not verify"), std::string::npos);
   EXPECT_NE(report.Explanation.find("expired"), std::string::npos);
+}
+
+TEST_F(CertContextTest, ConcurrentValidationsShareOneCache) {
+  std::vector<Proto::CertifiedKeyPair> leaves;
+  for (int i = 0; i < 8; ++i) {
+    leaves.push_back(Issue(chain_.account, Role::ClientApp, Type::App, "app" + std::to_string(i)));
+  }
+  std::vector<int> valid(leaves.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 4; ++round) {
+        CertContext context;
+        context.Validate(&leaves[i].certificate(), cache_);
+        valid[i] += context.IsValid ? 1 : 0;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int count : valid) EXPECT_EQ(count, 4);
+  // Each leaf is cached at least once; its issuers may be cached by several walks that ran at the same time.
+  EXPECT_GE(cache_.Count(), 5u + leaves.size());
 }
 
 TEST(CertHierarchyTest, TablesFollowTheHierarchy) {
