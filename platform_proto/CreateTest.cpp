@@ -57,6 +57,7 @@ TYPED_TEST_SUITE(PlatformMessageTest, PlatformMessagesIn<testing::Types>);
 TYPED_TEST(PlatformMessageTest, NewRecordEncodesToNothing) {
   EXPECT_TRUE(ProtoBase::GetByteArray(TypeParam()).empty());
   EXPECT_EQ(ProtoBase::GetBase64String(TypeParam()), "");
+  EXPECT_EQ(ProtoBase::ToString(TypeParam()), "{}");
 }
 
 TYPED_TEST(PlatformMessageTest, UnknownFieldSurvivesEveryEncoding) {
@@ -124,6 +125,32 @@ TYPED_TEST(PlatformMessageTest, OnlyTheThreeMessagingRecordsHaveADataType) {
     EXPECT_THROW(ProtoBase::GetDataType(record), NotImplementedError);
     EXPECT_THROW(Common::Proto::Records::TypedData::Create(record), NotImplementedError);
   }
+}
+
+TYPED_TEST(PlatformMessageTest, EachMessageHasASchemaFileOfItsOwn) {
+  const auto* descriptor = TypeParam::descriptor();
+  const auto* file = descriptor->file();
+  EXPECT_EQ(file->message_type_count(), 1);
+  EXPECT_EQ(file->message_type(0), descriptor);
+  EXPECT_EQ(file->enum_type_count(), 0);
+  EXPECT_EQ(file->name(),
+            file->name().substr(0, file->name().rfind('/') + 1) + descriptor->name() + ".proto");
+  EXPECT_TRUE(file->package().starts_with("Vorkel.Proto."));
+}
+
+TEST(PlatformEnumTest, EachEnumerationHasASchemaFileOfItsOwnWithZeroAsDefault) {
+  for (const auto* descriptor : {google::protobuf::GetEnumDescriptor<OpApi::Op>(),
+                                 google::protobuf::GetEnumDescriptor<Envelope1::EncryptedKekType>(),
+                                 google::protobuf::GetEnumDescriptor<Messaging::CertifiedRecipientType>()}) {
+    EXPECT_EQ(descriptor->file()->message_type_count(), 0) << descriptor->name();
+    EXPECT_EQ(descriptor->file()->enum_type_count(), 1) << descriptor->name();
+    EXPECT_EQ(descriptor->value(0)->number(), 0) << descriptor->name();
+  }
+  // Enumerations are open: a number without a member is kept.
+  Envelope1::EncryptedKek kek;
+  ProtoBase::MergeFrom(kek, Hex("08 2A"));
+  EXPECT_EQ(kek.encrypted_kek_type(), 42);
+  EXPECT_EQ(ProtoBase::GetByteArray(kek), Hex("08 2A"));
 }
 
 TEST(PlatformDataTypeTest, TagsOfTheMessagingRecords) {
