@@ -43,6 +43,8 @@ void WalkChain(const Proto::Certificate& certificate) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  // The chain walk decodes nested statements, whose invalid UTF-8 protobuf would log on every input.
+  const google::protobuf::LogSilencer silencer;
   const auto bytes = std::span(data + 1, size - 1);
   switch (data[0] % 4) {
     case 0:
