@@ -1,6 +1,6 @@
-// ECDSA P-256 signing and verification of a certificate's data (what this system signs) beside the library's own
-// ECDSA over the same bytes in the same run (SHA-256 digest, its key object made once), and validation of a
-// five-level chain from the root cold (a fresh cache every time) and from the cache.
+// ECDSA P-256 signing and verification of a certificate's data (what this system signs) beside the library's
+// own ECDSA over the same bytes in the same run (SHA-256 digest, its key object made once), and validation of
+// a five-level chain from the root cold (a fresh cache every time) and from the cache.
 //   cmake --preset release && cmake --build --preset release --target SignatureBench &&
 //   build-release/bench/SignatureBench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -20,7 +20,6 @@ namespace CryptoUtils = Vorkel::Common::Crypto::CryptoUtils;
 namespace Certificate = Vorkel::Common::Crypto::Certificate;
 namespace Proto = Vorkel::Common::Proto;
 using Vorkel::Common::Bytes;
-
 
 const Vorkel::Common::Testing::AccountChain& Chain() {
   static const Vorkel::Common::Testing::AccountChain chain;
