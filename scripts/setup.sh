@@ -6,7 +6,7 @@ set -euo pipefail
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format clang-14 libclang-rt-14-dev
   libprotobuf-dev protobuf-compiler libpcre2-dev
-  libssl-dev libargon2-dev nlohmann-json3-dev libqrencode-dev
+  libssl-dev libargon2-dev nlohmann-json3-dev libqrencode-dev libpng-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   zbar-tools nodejs npm
