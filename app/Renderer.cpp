@@ -12,12 +12,17 @@ using nlohmann::json;
 
 Renderer::Renderer(IPageSink& sink) : sink_(sink) {}
 
-Renderer::~Renderer() {
+Renderer::~Renderer() { Clear(); }
+
+void Renderer::Clear() {
   graveyard_.clear();
   root_.reset();
   for (auto& [id, entry] : entries_) {
     entry.component->Detach();
   }
+  entries_.clear();
+  handlers_.clear();
+  pending_.clear();
 }
 
 Renderer::Entry* Renderer::Find(int id) {

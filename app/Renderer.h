@@ -49,6 +49,9 @@ class Renderer {
   void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
 
   VorkelComponentBase& MountRoot(std::unique_ptr<VorkelComponentBase> root);
+  // Destroys the components it owns and lets go of the others; for the end of the run, while the
+  // application service still lives.
+  void Clear();
   VorkelComponentBase* Root() const { return root_.get(); }
   // Makes a component that something else owns known to the renderer (dialogs); placing it attaches it too.
   void Attach(VorkelComponentBase& component);

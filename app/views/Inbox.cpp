@@ -1,0 +1,12 @@
+#include "app/views/Inbox.h"
+
+#include "app/RenderContext.h"
+#include "app/views/MainScreenView.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+ViewNode Inbox::Render(RenderContext& context) {
+  return ViewNode("div").Class("tavri-inbox").TestId("inbox-page").Child(context.Child<MainScreenView>("main-screen"));
+}
+
+}  // namespace Tavri::App::PasswordManager::Components
