@@ -23,6 +23,7 @@ export class LineProcess {
     this.stderr = [];
     this.waiters = [];
     this.readIndex = 0;
+    this.listeners = [];
     this.process = spawn(command, args, { env, cwd, stdio: ['pipe', 'pipe', 'pipe'] });
     this.exited = new Promise((resolve) => {
       this.process.on('exit', (code, signal) => {
@@ -43,6 +44,7 @@ export class LineProcess {
     readline.createInterface({ input: this.process.stdout }).on('line', (line) => {
       if (echo) process.stderr.write(`[${name}] ${line}\n`);
       this.lines.push(line);
+      for (const listener of this.listeners) listener(line);
       this.wakeWaiters();
     });
     readline.createInterface({ input: this.process.stderr }).on('line', (line) => {
@@ -54,6 +56,11 @@ export class LineProcess {
 
   get running() {
     return this.exitCode === undefined && this.exitSignal === undefined && !this.spawnError;
+  }
+
+  // Calls the function with every later line, besides keeping it for waitForLine.
+  onLine(listener) {
+    this.listeners.push(listener);
   }
 
   send(line) {
