@@ -30,7 +30,8 @@ QCoro::Task<json> WebBridge::InvokeAsync(std::string function, json arguments) {
   const CallResult result = co_await std::move(wait);
   calls_.erase(callId);
   if (!result.ok) {
-    throw PageScriptError(function + ": " + (result.value.is_string() ? result.value.get<std::string>() : "failed"));
+    throw PageScriptError(function + ": " +
+                          (result.value.is_string() ? result.value.get<std::string>() : "failed"));
   }
   co_return result.value;
 }

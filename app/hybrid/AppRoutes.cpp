@@ -14,7 +14,8 @@ using Components::PageLayout;
 Components::RouteTable AppRoutes::Make() {
   Components::RouteTable routes;
   routes.Add<Components::Init>(std::string(ApplicationService::InitRoute), PageLayout::Init)
-      .Add<Components::ConfirmSettings>(std::string(ApplicationService::ConfirmSettingsRoute), PageLayout::Init)
+      .Add<Components::ConfirmSettings>(std::string(ApplicationService::ConfirmSettingsRoute),
+                                        PageLayout::Init)
       .Add<Components::Inbox>(std::string(ApplicationService::InboxRoute), PageLayout::Main)
       .Add<Components::Pages::Settings>(std::string(ApplicationService::SettingsRoute), PageLayout::Main);
   return routes;

@@ -42,6 +42,8 @@ MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSinglet
   channel->registerObject(QStringLiteral("bridge"), &bridge);
   page->setWebChannel(channel);
   view_->setPage(page);
+  // The page's own window.close() closes the window as the user would.
+  connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   setCentralWidget(view_);
   view_->load(HostPage);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <iostream>
 
+#include "app/App.h"
 #include "app/ApplicationService.h"
 #include "app/ApplicationSingleton.h"
 #include "app/AuthStateProvider.h"
@@ -12,7 +13,7 @@
 #include "app/WebBridge.h"
 #include "app/hybrid/AppRoutes.h"
 #include "app/hybrid/MainPage.h"
-#include "app/App.h"
+#include "app/hybrid/TerminationSignal.h"
 
 namespace {
 
@@ -59,12 +60,14 @@ int main(int argc, char** argv) {
     });
     bridge.SetRenderer(&renderer);
     bridge.SetWindowSizeListener([&service] { service.UpdateWindowSize(); });
-    bridge.SetOnFirstReady([&renderer, &routes] { renderer.MountRoot(std::make_unique<Components::App>(routes)); });
+    bridge.SetOnFirstReady(
+        [&renderer, &routes] { renderer.MountRoot(std::make_unique<Components::App>(routes)); });
     QObject::connect(&bridge, &Components::WebBridge::firstPaint,
                      [] { std::cout << "The window shows its first page." << std::endl; });
 
     Hybrid::MainPage window(bridge, singleton);
     window.show();
+    Hybrid::TerminationSignal termination([&window] { window.close(); });
     exitCode = QApplication::exec();
     renderer.Clear();
   }

@@ -6,7 +6,10 @@
 namespace Tavri::App::PasswordManager::Components {
 
 ViewNode Inbox::Render(RenderContext& context) {
-  return ViewNode("div").Class("tavri-inbox").TestId("inbox-page").Child(context.Child<MainScreenView>("main-screen"));
+  return ViewNode("div")
+      .Class("tavri-inbox")
+      .TestId("main-page")
+      .Child(context.Child<MainScreenView>("main-screen"));
 }
 
 }  // namespace Tavri::App::PasswordManager::Components
