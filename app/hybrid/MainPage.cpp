@@ -44,6 +44,7 @@ MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSinglet
   view_->setPage(page);
   // The page's own window.close() closes the window as the user would.
   connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+  connect(&bridge, &Components::WebBridge::closeRequested, this, &QWidget::close);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   setCentralWidget(view_);
   view_->load(HostPage);
@@ -72,7 +73,7 @@ void MainPage::SaveStateThenClose() {
   };
   // Nothing to save before the page has started, and nothing may be written by a window that found its
   // data folder held by another process.
-  if (service == nullptr || service->AppRoot() == nullptr || service->DataFolderRefused()) {
+  if (service == nullptr || service->AppRoot() == nullptr || service->ReadOnlyRun()) {
     finish();
     return;
   }
