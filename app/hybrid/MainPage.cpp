@@ -69,7 +69,8 @@ void MainPage::SaveStateThenClose() {
       return;
     }
     saved_ = true;
-    close();
+    // Not from inside closeEvent: a nested close is ignored.
+    QTimer::singleShot(0, this, &QWidget::close);
   };
   // Nothing to save before the page has started, and nothing may be written by a window that found its
   // data folder held by another process.
