@@ -68,9 +68,9 @@ export class Harness {
   }
 }
 
-// Registers one test with node:test and its own time-out (default two minutes).
-export function e2eTest(name, body, { timeoutMs = 120000 } = {}) {
-  test(name, { timeout: timeoutMs }, async (t) => {
+// Registers one test with node:test and its own time-out (default two minutes); skip: a reason to skip it.
+export function e2eTest(name, body, { timeoutMs = 120000, skip = false } = {}) {
+  test(name, { timeout: timeoutMs, skip }, async (t) => {
     const harness = new Harness(name);
     await fs.rm(harness.resultsDir, { recursive: true, force: true });
     // A timed-out test's body may still be running; the hook ends its processes all the same.
