@@ -18,7 +18,7 @@ import { killAll } from './lib/process.mjs';
 import { startPhone } from './lib/phone.mjs';
 import { readQrCodes } from './lib/qr.mjs';
 import { startRelay } from './lib/relay.mjs';
-import { walkFirstRun } from './lib/walk.mjs';
+import { Screens, walkFirstRun } from './lib/walk.mjs';
 
 const args = process.argv.slice(2);
 const unknown = args.filter((arg) => arg !== '--yes');
@@ -36,23 +36,36 @@ const screensDir = path.join(trialDir, `screens-${stamp}`);
 const say = (text) => console.log(`trial: ${text}`);
 
 // The trial's settings point at this run's relay double; everything else the user chose in an earlier trial
-// stays. A settings file that cannot be read is put aside, so that the trial starts as on a new machine.
+// stays. The app takes an existing settings file as confirmed, so on the very first trial there is none: the
+// welcome page shows, and the trial fills in the relay double's address there (fillRelayOnWelcomePage). A
+// settings file that cannot be read is put aside, so that the trial starts as on a new machine. True when
+// the welcome page is to come.
 async function pointSettingsAt(home, relayUrl) {
   let settings;
   try {
     settings = JSON.parse(await fs.readFile(home.settingsFile, 'utf8'));
   } catch (error) {
-    if (error.code !== 'ENOENT') {
-      await fs.rename(home.settingsFile, `${home.settingsFile}.unreadable`);
-      say(`the trial's settings could not be read; kept as ${home.settingsFile}.unreadable`);
-    }
+    if (error.code === 'ENOENT') return true;
+    await fs.rename(home.settingsFile, `${home.settingsFile}.unreadable`);
+    say(`the trial's settings could not be read; kept as ${home.settingsFile}.unreadable`);
+    return true;
   }
-  if (settings && typeof settings === 'object' && !Array.isArray(settings)) {
-    await home.writeSettingsText(JSON.stringify(
-      { ...settings, TunnelServerDomain: null, TunnelServerUri: relayUrl }, null, 2));
-  } else {
-    await home.writeSettings({ relayUrl });
+  if (!settings || typeof settings !== 'object' || Array.isArray(settings)) {
+    await fs.rename(home.settingsFile, `${home.settingsFile}.unreadable`);
+    return true;
   }
+  await home.writeSettingsText(JSON.stringify(
+    { ...settings, TunnelServerDomain: null, TunnelServerUri: relayUrl }, null, 2));
+  return false;
+}
+
+// The welcome page offers the built-in relay, which does not exist on this machine: put the relay double's
+// address in its place, as a newcomer would be told to.
+async function fillRelayOnWelcomePage(app, relayUrl) {
+  const [field] = Screens.relayAddress;
+  await app.find(field, { timeoutMs: 30000 });
+  await app.type(field, relayUrl);
+  say(`filled in the local relay's address ${relayUrl} on the welcome page`);
 }
 
 // Shows what the phone reports, in words for a person.
@@ -125,7 +138,7 @@ async function main() {
   say(`the app's home for this trial is ${home.dir} (your own settings and vault are not used)`);
   const relay = await startRelay();
   say(`relay double on ${relay.url}`);
-  await pointSettingsAt(home, relay.url);
+  const welcomePage = await pointSettingsAt(home, relay.url);
 
   const phone = await startPhone({ stateDir: path.join(trialDir, 'phone'), approveAll });
   const terminal = hasDisplay && !approveAll ? answerApprovalsFromTerminal(phone) : undefined;
@@ -136,8 +149,10 @@ async function main() {
   const app = await App.start({ home, resultsDir: screensDir, offscreen: !hasDisplay, startTimeoutMs: 60000 });
   const camera = startCamera(app, phone);
   try {
+    if (welcomePage) await fillRelayOnWelcomePage(app, relay.url);
     if (hasDisplay) {
-      say('confirm the settings, then open the vault; the phone reads the QR code from the window.');
+      if (welcomePage) say('press "Save and continue" in the window.');
+      say('when the QR dialog shows, the phone reads it from the window; type the pairing code it prints.');
       say('close the window to end the trial.');
       await app.process.exited;
     } else {
