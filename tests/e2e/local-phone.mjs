@@ -147,6 +147,7 @@ async function main() {
 
   say(hasDisplay ? 'starting the app in its window' : 'no display: starting the app offscreen');
   const app = await App.start({ home, resultsDir: screensDir, offscreen: !hasDisplay, startTimeoutMs: 60000 });
+  say(`the phone's camera looks at the window through remote debugging on 127.0.0.1:${app.port} (this trial only)`);
   const camera = startCamera(app, phone);
   try {
     if (welcomePage) await fillRelayOnWelcomePage(app, relay.url);
