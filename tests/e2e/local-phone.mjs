@@ -149,6 +149,14 @@ async function main() {
   const app = await App.start({ home, resultsDir: screensDir, offscreen: !hasDisplay, startTimeoutMs: 60000 });
   say(`the phone's camera looks at the window through remote debugging on 127.0.0.1:${app.port} (this trial only)`);
   const camera = startCamera(app, phone);
+  // Ctrl-C reaches the app as well, which closes its window and saves its state: let it finish first.
+  process.once('SIGINT', () => {
+    say('interrupted: closing the app');
+    app.close().finally(async () => {
+      await killAll();
+      process.exit(130);
+    });
+  });
   try {
     if (welcomePage) await fillRelayOnWelcomePage(app, relay.url);
     if (hasDisplay) {
