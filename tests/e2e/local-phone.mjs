@@ -85,7 +85,9 @@ function narratePhone(line, onApprovalAsked) {
 }
 
 // The phone's camera: screenshots of the window, each new QR code handed to the phone. Runs until stopped.
-function startCamera(app, phone) {
+// With keepPictures, the picture of each code read joins the saved screens (the dialog turns to the pairing
+// code so soon after that the walk would not see it).
+function startCamera(app, phone, { keepPictures = false } = {}) {
   let stopped = false;
   let lastCode;
   const scanFile = path.join(trialDir, 'camera.png');
@@ -97,6 +99,11 @@ function startCamera(app, phone) {
         if (code && code !== lastCode) {
           lastCode = code;
           phone.process.send(`qr ${code}`);
+          if (keepPictures) {
+            const kept = await app.nextScreenshotPath('qr-code');
+            await fs.copyFile(scanFile, kept);
+            say(`screen saved: ${kept}`);
+          }
         }
       } catch {
         // The page may be between two renderings, or the app closing; the next look decides.
@@ -148,7 +155,7 @@ async function main() {
   say(hasDisplay ? 'starting the app in its window' : 'no display: starting the app offscreen');
   const app = await App.start({ home, resultsDir: screensDir, offscreen: !hasDisplay, startTimeoutMs: 60000 });
   say(`the phone's camera looks at the window through remote debugging on 127.0.0.1:${app.port} (this trial only)`);
-  const camera = startCamera(app, phone);
+  const camera = startCamera(app, phone, { keepPictures: !hasDisplay });
   // Ctrl-C reaches the app as well, which closes its window and saves its state: let it finish first.
   process.once('SIGINT', () => {
     say('interrupted: closing the app');

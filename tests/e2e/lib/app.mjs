@@ -152,12 +152,17 @@ export class App {
 
   // Saves a PNG of the window into the results folder; its path. Names are numbered in order of taking.
   async screenshot(name) {
+    const file = await this.nextScreenshotPath(name);
+    await this.page.screenshot({ path: file });
+    return file;
+  }
+
+  // The path that the next numbered screenshot of that name takes, for a picture taken some other way.
+  async nextScreenshotPath(name) {
     await fs.mkdir(this.resultsDir, { recursive: true });
     const count = (shotCounts.get(this.resultsDir) ?? 0) + 1;
     shotCounts.set(this.resultsDir, count);
-    const file = path.join(this.resultsDir, `${String(count).padStart(2, '0')}-${name}.png`);
-    await this.page.screenshot({ path: file });
-    return file;
+    return path.join(this.resultsDir, `${String(count).padStart(2, '0')}-${name}.png`);
   }
 
   // Reads the QR code that the window shows, as a phone's camera would: screenshots until zbarimg finds one.
