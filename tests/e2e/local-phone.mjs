@@ -18,7 +18,7 @@ import { killAll } from './lib/process.mjs';
 import { startPhone } from './lib/phone.mjs';
 import { readQrCodes } from './lib/qr.mjs';
 import { startRelay } from './lib/relay.mjs';
-import { Screens, walkFirstRun } from './lib/walk.mjs';
+import { Screens, shownScreens, walkFirstRun } from './lib/walk.mjs';
 
 const args = process.argv.slice(2);
 const unknown = args.filter((arg) => arg !== '--yes');
@@ -94,6 +94,12 @@ function startCamera(app, phone, { keepPictures = false } = {}) {
   const done = (async () => {
     while (!stopped && app.process.running) {
       try {
+        // Pictures are taken only while a QR dialog is open; the rest of the time there is nothing to read.
+        if (!(await shownScreens(app.page)).qrDialog) {
+          lastCode = undefined;
+          await new Promise((resolve) => setTimeout(resolve, 300));
+          continue;
+        }
         await app.page.screenshot({ path: scanFile });
         const [code] = await readQrCodes(scanFile);
         if (code && code !== lastCode) {
