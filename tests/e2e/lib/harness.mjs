@@ -59,8 +59,8 @@ export class Harness {
   async cleanUp({ failed = false } = {}) {
     if (this.cleaned) return;
     this.cleaned = true;
-    for (const app of this.apps) {
-      if (failed && app.process.running) await app.screenshot('at-failure').catch(() => {});
+    for (const [index, app] of this.apps.entries()) {
+      if (failed && app.process.running) await app.screenshot(`app-${index + 1}-at-failure`).catch(() => {});
       await app.kill().catch(() => {});
     }
     await Promise.all(this.processes.map((p) => p.stop().catch(() => {})));
