@@ -7,7 +7,7 @@ namespace Tavri::App::PasswordManager::Components {
 
 ViewNode MainScreenView::Render(RenderContext& /*context*/) {
   ViewNode sheet("VSheet");
-  sheet.Class("pa-8 ma-4").Prop("rounded", "lg").Prop("elevation", 1).TestId("main-screen");
+  sheet.Class("pa-8").Prop("rounded", "lg").Prop("elevation", 1).TestId("main-screen");
   const std::shared_ptr<Client::Folder>& folder = Context().Folder();
   const std::size_t count = folder ? folder->SearchedList().AllItems().size() : 0;
   sheet.Child(ViewNode("div").Class("text-h5 mb-2").Child("Your vault"));
