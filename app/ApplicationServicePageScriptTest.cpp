@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationService.h"
-#include "app/UiTestFixture.h"
+#include "app/WindowTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
 
 using nlohmann::json;
 
-class PageScriptTest : public Testing::UiFixture {};
+class PageScriptTest : public Testing::WindowFixture {};
 
 TEST_F(PageScriptTest, CookieTextsWithoutAPositiveLifetimeAreTheSameAndOthersExpireInUtc) {
   const std::string none = ApplicationService::CookieText("theme", "dark", std::nullopt);

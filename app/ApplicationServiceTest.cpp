@@ -9,7 +9,7 @@
 
 #include "app/AuthStateProvider.h"
 #include "app/QrCommandDialog.h"
-#include "app/UiTestFixture.h"
+#include "app/WindowTestFixture.h"
 #include "common/proto/Errors.h"
 #include "vault/PwmContext.h"
 #include "vault/VaultNames.h"
@@ -21,7 +21,7 @@ using nlohmann::json;
 using testing::HasSubstr;
 using testing::Not;
 
-class ApplicationServiceTest : public Testing::UiFixture {
+class ApplicationServiceTest : public Testing::WindowFixture {
  protected:
   void SetUp() override { MountDialogHost(); }
 

@@ -11,7 +11,7 @@
 #include "app/ConfirmSettings.h"
 #include "app/RouteTable.h"
 #include "app/SettingsJson.h"
-#include "app/UiTestFixture.h"
+#include "app/WindowTestFixture.h"
 #include "vault/PwmContext.h"
 #include "vault/VaultNames.h"
 
@@ -29,7 +29,7 @@ class MainPageStub : public VorkelComponentBase {
 };
 
 // The start-up as the window runs it: the root component, its layouts and the start-up pages.
-class StartUpTest : public Testing::UiFixture {
+class StartUpTest : public Testing::WindowFixture {
  protected:
   StartUpTest() {
     routes_.Add<Init>("", PageLayout::Init)

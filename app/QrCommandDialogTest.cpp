@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/UiTestFixture.h"
+#include "app/WindowTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"CaseMatters", "Wait", "other"}, ModeCase{"Unknown", "anything", "other"}),
     [](const auto& info) { return info.param.name; });
 
-class QrCommandDialogTest : public Testing::UiFixture {};
+class QrCommandDialogTest : public Testing::WindowFixture {};
 
 TEST_F(QrCommandDialogTest, ContinueTrimsAndLowerCasesAndSwitchesToTheWaitView) {
   struct Case {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/RenderContext.h"
-#include "app/UiTestFixture.h"
+#include "app/WindowTestFixture.h"
 #include "app/ViewModelBase.h"
 #include "app/VorkelComponent.h"
 

@@ -35,7 +35,7 @@ class RecordingPage : public IPageSink {
 };
 
 // The page's fixed functions: each call is recorded and answered by the test's function, which may throw.
-class FakePageScript : public IPageScript {
+class ScriptedPage : public IPageScript {
  public:
   using Answer = std::function<nlohmann::json(const std::string&, const nlohmann::json&)>;
 
@@ -101,16 +101,16 @@ class DialogHostRoot : public VorkelComponentBase {
 
 // A window without a web engine: the renderer draws into a recording page, the real dialog service opens
 // its dialogs there, and the application service keeps its files in a temporary home.
-class UiFixture : public testing::Test {
+class WindowFixture : public testing::Test {
  protected:
-  UiFixture() {
+  WindowFixture() {
     service_ = std::make_unique<ApplicationService>(dialogs_, navigation_, script_, singleton_,
                                                     AppPaths([this] { return Documents(); }));
     service_->SetLogSink([this](const std::string& line) { log_.push_back(line); });
     renderer_.SetApp(service_.get());
     renderer_.SetErrorHandler([this](const std::string& message) { errors_.push_back(message); });
   }
-  ~UiFixture() override { renderer_.Clear(); }
+  ~WindowFixture() override { renderer_.Clear(); }
 
   std::filesystem::path Documents() const { return temp_.Path() / "Documents"; }
   ApplicationService& Service() { return *service_; }
@@ -186,7 +186,7 @@ class UiFixture : public testing::Test {
   Renderer renderer_{page_};
   DialogService dialogs_{renderer_};
   NavigationManager navigation_;
-  FakePageScript script_;
+  ScriptedPage script_;
   ApplicationSingleton singleton_;
   std::unique_ptr<ApplicationService> service_;
   std::vector<std::string> log_;
