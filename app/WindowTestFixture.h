@@ -83,6 +83,35 @@ inline void Await(QCoro::Task<> task, int timeoutMs = 5000) {
   EXPECT_TRUE(RunUntil([&done] { return done; }, timeoutMs));
 }
 
+// The node with that data-testid in a resolved tree, or none.
+inline const nlohmann::json* FindTestId(const nlohmann::json& tree, const std::string& testId) {
+  if (!tree.is_object()) {
+    return nullptr;
+  }
+  if (tree.contains("p") && tree["p"].value("data-testid", std::string()) == testId) {
+    return &tree;
+  }
+  for (const char* member : {"ch"}) {
+    if (tree.contains(member)) {
+      for (const nlohmann::json& child : tree[member]) {
+        if (const nlohmann::json* found = FindTestId(child, testId)) {
+          return found;
+        }
+      }
+    }
+  }
+  if (tree.contains("s")) {
+    for (const auto& [name, content] : tree["s"].items()) {
+      for (const nlohmann::json& child : content) {
+        if (const nlohmann::json* found = FindTestId(child, testId)) {
+          return found;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
 // A root that holds only the dialog host and the busy pop-over, as a layout does.
 class DialogHostRoot : public VorkelComponentBase {
  public:
@@ -154,31 +183,7 @@ class WindowFixture : public testing::Test {
     return FindIn(tree_, testId);
   }
   static const nlohmann::json* FindIn(const nlohmann::json& tree, const std::string& testId) {
-    if (!tree.is_object()) {
-      return nullptr;
-    }
-    if (tree.contains("p") && tree["p"].value("data-testid", std::string()) == testId) {
-      return &tree;
-    }
-    for (const char* member : {"ch"}) {
-      if (tree.contains(member)) {
-        for (const nlohmann::json& child : tree[member]) {
-          if (const nlohmann::json* found = FindIn(child, testId)) {
-            return found;
-          }
-        }
-      }
-    }
-    if (tree.contains("s")) {
-      for (const auto& [name, content] : tree["s"].items()) {
-        for (const nlohmann::json& child : content) {
-          if (const nlohmann::json* found = FindIn(child, testId)) {
-            return found;
-          }
-        }
-      }
-    }
-    return nullptr;
+    return FindTestId(tree, testId);
   }
 
   TempFolder temp_;
