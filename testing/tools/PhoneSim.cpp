@@ -35,6 +35,8 @@ std::string Summary(const Tavri::Proto::KeyOpRequest& request) {
   return text;
 }
 
+constexpr std::string_view DeclinedText = "The request was declined on the phone.";
+
 bool IsYes(const std::string& word) { return word == "y" || word == "yes" || word == "Y" || word == "YES"; }
 bool IsNo(const std::string& word) { return word == "n" || word == "no" || word == "N" || word == "NO"; }
 
@@ -134,18 +136,21 @@ QCoro::Task<void> PhoneSim::ServeAsync(std::uint64_t generation) {
   serveEnded_ = true;
 }
 
-QCoro::Task<bool> PhoneSim::ApproveAsync(const Tavri::Proto::KeyOpRequest& request) {
+QCoro::Task<std::optional<std::string>> PhoneSim::ApproveAsync(const Tavri::Proto::KeyOpRequest& request) {
   const int number = ++requestNumber_;
   if (options_.approveAll) {
     Say("APPROVED #" + std::to_string(number) + " " + Summary(request) + " (all are approved)");
-    co_return true;
+    co_return std::nullopt;
   }
   Say("APPROVE? #" + std::to_string(number) + " " + Summary(request) + " [y/n]");
   const auto answer = co_await approval_.WaitAsync();
   const bool approved =
       answer.IsSuccess() && answer.Data() && IsYes(answer.Data()->StringValue().value_or(""));
   Say((approved ? "APPROVED #" : "REFUSED #") + std::to_string(number));
-  co_return approved;
+  if (approved) {
+    co_return std::nullopt;
+  }
+  co_return std::string(DeclinedText);
 }
 
 void PhoneSim::Report(const PhoneTurn& turn) {

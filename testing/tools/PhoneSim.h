@@ -20,8 +20,9 @@ namespace Tavri::Testing {
 // The phone simulator: a phone that a test or a person drives through lines of text. It reads the QR command
 // text it is given ("qr <text>"), pairs with the desktop when asked, printing the pairing code to type, and
 // answers each key-operation request once the request is approved ("y" / "n", or every one with
-// approveAll). Its key pair and key-encryption key live in the state folder, so a later run is the same
-// phone. Every report is one line that starts with a fixed word, so that a test can wait for it.
+// approveAll); a declined request is answered with the reason in every item, as the phone's app does. Its key
+// pair and key-encryption key live in the state folder, so a later run is the same phone. Every report is one
+// line that starts with a fixed word, so that a test can wait for it.
 class PhoneSim {
  public:
   struct Options {
@@ -42,7 +43,7 @@ class PhoneSim {
   void ReadQr(const std::string& text);
   void StopServing();
   QCoro::Task<void> ServeAsync(std::uint64_t generation);
-  QCoro::Task<bool> ApproveAsync(const Tavri::Proto::KeyOpRequest& request);
+  QCoro::Task<std::optional<std::string>> ApproveAsync(const Tavri::Proto::KeyOpRequest& request);
   void Report(const PhoneTurn& turn);
 
   Options options_;
