@@ -54,8 +54,22 @@ void PhoneSim::Start() {
   Say("PHONE READY key " + state_.key.KeyId() +
       (state_.created ? " (new phone)" : " (kept from an earlier run)") + " in " +
       options_.stateFolder.string());
-  input_ = std::make_unique<StdinLines>([this](std::string line) { HandleLine(std::move(line)); },
+  input_ = std::make_unique<StdinLines>([this](std::string line) { TakeLine(std::move(line)); },
                                         [] { QCoreApplication::quit(); });
+}
+
+void PhoneSim::TakeLine(std::string line) {
+  waitingLines_.push_back(std::move(line));
+  if (handlingLine_) {
+    return;
+  }
+  handlingLine_ = true;
+  while (!waitingLines_.empty()) {
+    std::string next = std::move(waitingLines_.front());
+    waitingLines_.pop_front();
+    HandleLine(std::move(next));
+  }
+  handlingLine_ = false;
 }
 
 void PhoneSim::HandleLine(std::string line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ class PhoneSim {
   void Start();
 
  private:
+  // Lines are handled one after another: reading a QR code waits for the previous command's end, and a
+  // line that arrives meanwhile waits its turn.
+  void TakeLine(std::string line);
   void HandleLine(std::string line);
   void ReadQr(const std::string& text);
   void StopServing();
@@ -56,6 +60,8 @@ class PhoneSim {
   std::uint64_t generation_ = 0;
   bool serveEnded_ = true;
   std::optional<QCoro::Task<void>> serving_;
+  std::deque<std::string> waitingLines_;
+  bool handlingLine_ = false;
   std::unique_ptr<StdinLines> input_;
 };
 
