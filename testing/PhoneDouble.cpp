@@ -46,7 +46,7 @@ PhoneDouble::PhoneDouble() : PhoneDouble(Options{}) {}
 
 PhoneDouble::PhoneDouble(Options options)
     : options_(std::move(options)),
-      keys_{AsymKeyItem(CryptoUtils::GetRandomAsymCryptoKeyPair(true))},
+      keys_{options_.key.value_or(AsymKeyItem(CryptoUtils::GetRandomAsymCryptoKeyPair(true)))},
       client_(std::string(TunnelClient::DirectionMobile), options_.appName, nullptr),
       pairingCode_(CryptoUtils::GetRandomLowercaseLetters(PairingCodeLength)),
       keyOpHandler_(EchoItems) {}
@@ -106,7 +106,14 @@ QCoro::Task<PhoneTurn> PhoneDouble::AnswerAsync(MsgHelper received, PhoneTurn tu
   if (received.IsError()) {
     turn.error = received.Error().value_or("");
   } else {
-    answer = AnswerFor(received, turn.error);
+    std::optional<std::string> declined;
+    if (!faults_.refuse && approvalHandler_ && received.IsPayload() && !IsPairingStart(received)) {
+      Tavri::Proto::KeyOpRequest request;
+      if (request.ParseFromString(received.InnerMessage()->message_bytes())) {
+        declined = co_await approvalHandler_(request);
+      }
+    }
+    answer = AnswerFor(received, declined, turn.error);
   }
   if (answer && !faults_.drop) {
     if (faults_.delay.count() > 0) {
@@ -125,7 +132,9 @@ bool PhoneDouble::IsPairingStart(const MsgHelper& received) const {
                                          message->message_type()) != options_.pairingStartKinds.end();
 }
 
-std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& received, std::string& error) {
+std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& received,
+                                                          const std::optional<std::string>& declined,
+                                                          std::string& error) {
   const bool pairingStart = IsPairingStart(received);
   if (!pairingStart && !received.IsPayload()) {
     const Proto::TypedMessage* message = received.TypedMessage();
@@ -146,6 +155,16 @@ std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& recei
   if (!request.ParseFromString(received.InnerMessage()->message_bytes())) {
     error = "The payload is not a key-operation request.";
     return std::nullopt;
+  }
+  if (declined) {
+    Tavri::Proto::KeyOpResponse response;
+    for (const auto& item : request.items()) {
+      auto* answer = response.add_items();
+      answer->set_index(item.index());
+      answer->set_key_op(item.key_op());
+      answer->set_error_message(*declined);
+    }
+    return Proto::Records::TypedMessage::Create(TunnelMessageType::Payload, response);
   }
   if (pendingSwitchKeyId_) {
     const std::string keyId = std::exchange(pendingSwitchKeyId_, std::nullopt).value();

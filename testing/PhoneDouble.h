@@ -55,6 +55,11 @@ struct PhoneTurn {
 class PhoneDouble {
  public:
   using KeyOpHandler = std::function<Tavri::Proto::KeyOpResponse(const Tavri::Proto::KeyOpRequest&)>;
+  // Asked before each key-operation request is answered, as the phone's user is: none approves it; a text
+  // declines it, and every item of the answer then carries that text as its error instead of keys. It may
+  // take its time: the phone keeps the event loop running meanwhile.
+  using ApprovalHandler =
+      std::function<QCoro::Task<std::optional<std::string>>(const Tavri::Proto::KeyOpRequest&)>;
 
   struct Options {
     std::string appName = "phone-double";
@@ -64,6 +69,8 @@ class PhoneDouble {
     std::vector<std::string> pairingStartKinds{
         std::string(Tunnel::Client::TunnelMessageType::PairingRequestByCa),
         std::string(Tunnel::Client::TunnelMessageType::SeventhKind)};
+    // The key pair the phone starts with, as one kept from an earlier run; none makes a fresh one.
+    std::optional<Tunnel::Client::AsymKeyItem> key{};
   };
 
   PhoneDouble();
@@ -83,6 +90,9 @@ class PhoneDouble {
   const std::string& PairingCode() const { return pairingCode_; }
   void SetPairingCode(std::string code) { pairingCode_ = std::move(code); }
   void SetKeyOpHandler(KeyOpHandler handler) { keyOpHandler_ = std::move(handler); }
+  void SetApprovalHandler(ApprovalHandler handler) { approvalHandler_ = std::move(handler); }
+  // Whether the message is one of the kinds that begin a pairing.
+  bool IsPairingStart(const Tunnel::Client::MsgHelper& received) const;
   void SetFaults(PhoneFaults faults) { faults_ = std::move(faults); }
   // The next payload is answered with a request to encrypt to the key of that id instead. When the phone
   // holds that key it decrypts with it from then on; any other text is sent as it is.
@@ -109,8 +119,8 @@ class PhoneDouble {
   QCoro::Task<Tunnel::Client::TunnelClient::SendPollResult> SendAsync(
       Vorkel::Common::Proto::TypedMessage answer);
   std::optional<Vorkel::Common::Proto::TypedMessage> AnswerFor(const Tunnel::Client::MsgHelper& received,
+                                                               const std::optional<std::string>& declined,
                                                                std::string& error);
-  bool IsPairingStart(const Tunnel::Client::MsgHelper& received) const;
 
   Options options_;
   std::vector<Tunnel::Client::AsymKeyItem> keys_;
@@ -119,6 +129,7 @@ class PhoneDouble {
   std::string pairingCode_;
   std::string command_;
   KeyOpHandler keyOpHandler_;
+  ApprovalHandler approvalHandler_;
   PhoneFaults faults_;
   std::optional<std::string> pendingSwitchKeyId_;
   std::vector<PhoneTurn> turns_;

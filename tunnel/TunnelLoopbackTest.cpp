@@ -131,6 +131,41 @@ TEST_F(TunnelLoopbackTest, PairsAndRunsAKeyOperationEndToEnd) {
   EXPECT_EQ(phone_.Client().PeerMessageProtocolVersion(), "1.0.0");
 }
 
+TEST_F(TunnelLoopbackTest, TheApprovalHandlerAnswersOrDeclinesEachRequestButNotThePairing) {
+  for (const bool approve : {true, false}) {
+    SCOPED_TRACE(approve ? "approved" : "declined");
+    std::vector<std::int32_t> asked;
+    phone_.SetApprovalHandler(
+        [&](const Tavri::Proto::KeyOpRequest& request) -> QCoro::Task<std::optional<std::string>> {
+          asked.push_back(request.items(0).index());
+          co_return approve ? std::nullopt : std::optional<std::string>("declined by the user");
+        });
+    Pair();
+    EXPECT_TRUE(asked.empty()) << "pairing is no key operation";
+
+    const auto answer = SendRequest();
+
+    ASSERT_TRUE(answer.IsSuccess()) << answer.Message().value_or("");
+    ASSERT_TRUE(answer.Data()->IsPayload()) << answer.Data()->Error().value_or("");
+    Tavri::Proto::KeyOpResponse response;
+    ASSERT_TRUE(response.ParseFromString(answer.Data()->TypedMessage()->message_bytes()));
+    ASSERT_EQ(response.items_size(), 1);
+    EXPECT_EQ(response.items(0).index(), 7);
+    EXPECT_EQ(response.items(0).error_message(), approve ? "" : "declined by the user");
+    EXPECT_EQ(response.items(0).has_new_unwrapped_key(), approve) << "a declined item carries no key";
+    EXPECT_EQ(asked, std::vector<std::int32_t>{7});
+  }
+}
+
+TEST(PhoneDoubleKeyTest, APhoneMadeWithAKeptKeyDecryptsWithIt) {
+  const AsymKeyItem kept(Vorkel::Common::Crypto::CryptoUtils::GetRandomAsymCryptoKeyPair(true));
+  Testing::PhoneDouble::Options options;
+  options.key = kept;
+  const PhoneDouble phone(options);
+  EXPECT_EQ(phone.CurrentKey().KeyId(), kept.KeyId());
+  EXPECT_NE(PhoneDouble().CurrentKey().KeyId(), kept.KeyId()) << "without one, each phone makes its own";
+}
+
 TEST_F(TunnelLoopbackTest, ThePairingStartTravelsUnderTheSessionKeyAloneEvenWithAPhoneKeySet) {
   desktop_.SetReceiverAsym(AsymKeyItem(phone_.CurrentKey().PublicKey()));
   Pair();

@@ -57,14 +57,16 @@ TEST_F(SigningTest, IntegersAreMinimalTwosComplement) {
     const auto ecDsa = EcDsaOf(Sign(data_, pair_.private_key()));
     for (const std::string& value : {ecDsa.r(), ecDsa.s()}) {
       ASSERT_FALSE(value.empty());
+      // A leading zero byte is there only to keep a set top bit from reading as negative; a value below
+      // 2^248 can have one at 32 bytes as well as at 33.
+      EXPECT_LE(value.size(), 33u);
       const auto first = static_cast<uint8_t>(value[0]);
-      if (value.size() == 33) {
-        EXPECT_EQ(first, 0x00);
+      if (first == 0x00) {
+        ASSERT_GE(value.size(), 2u);
         EXPECT_GE(static_cast<uint8_t>(value[1]), 0x80);
       } else {
-        EXPECT_LE(value.size(), 32u);
         EXPECT_LT(first, 0x80);
-        EXPECT_NE(first, 0x00);
+        EXPECT_LE(value.size(), 32u);
       }
     }
   }

@@ -1,0 +1,15 @@
+#include "app/views/Inbox.h"
+
+#include "app/RenderContext.h"
+#include "app/views/MainScreenView.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+ViewNode Inbox::Render(RenderContext& context) {
+  return ViewNode("div")
+      .Class("tavri-inbox pa-4")
+      .TestId("main-page")
+      .Child(context.Child<MainScreenView>("main-screen"));
+}
+
+}  // namespace Tavri::App::PasswordManager::Components
