@@ -46,7 +46,7 @@ PhoneDouble::PhoneDouble() : PhoneDouble(Options{}) {}
 
 PhoneDouble::PhoneDouble(Options options)
     : options_(std::move(options)),
-      keys_{AsymKeyItem(CryptoUtils::GetRandomAsymCryptoKeyPair(true))},
+      keys_{options_.key.value_or(AsymKeyItem(CryptoUtils::GetRandomAsymCryptoKeyPair(true)))},
       client_(std::string(TunnelClient::DirectionMobile), options_.appName, nullptr),
       pairingCode_(CryptoUtils::GetRandomLowercaseLetters(PairingCodeLength)),
       keyOpHandler_(EchoItems) {}
@@ -106,7 +106,14 @@ QCoro::Task<PhoneTurn> PhoneDouble::AnswerAsync(MsgHelper received, PhoneTurn tu
   if (received.IsError()) {
     turn.error = received.Error().value_or("");
   } else {
-    answer = AnswerFor(received, turn.error);
+    bool refused = faults_.refuse;
+    if (!refused && approvalHandler_ && received.IsPayload() && !IsPairingStart(received)) {
+      Tavri::Proto::KeyOpRequest request;
+      if (request.ParseFromString(received.InnerMessage()->message_bytes())) {
+        refused = !co_await approvalHandler_(request);
+      }
+    }
+    answer = AnswerFor(received, refused, turn.error);
   }
   if (answer && !faults_.drop) {
     if (faults_.delay.count() > 0) {
@@ -125,7 +132,8 @@ bool PhoneDouble::IsPairingStart(const MsgHelper& received) const {
                                          message->message_type()) != options_.pairingStartKinds.end();
 }
 
-std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& received, std::string& error) {
+std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& received, bool refused,
+                                                          std::string& error) {
   const bool pairingStart = IsPairingStart(received);
   if (!pairingStart && !received.IsPayload()) {
     const Proto::TypedMessage* message = received.TypedMessage();
@@ -133,7 +141,7 @@ std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& recei
             (received.InnerMessage() ? "." : " that came under the session key alone.");
     return std::nullopt;
   }
-  if (faults_.refuse) {
+  if (refused) {
     return Proto::Records::TypedMessage::Create(TunnelMessageType::SwitchRejected, Bytes{});
   }
   if (pairingStart) {

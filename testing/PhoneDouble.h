@@ -55,6 +55,9 @@ struct PhoneTurn {
 class PhoneDouble {
  public:
   using KeyOpHandler = std::function<Tavri::Proto::KeyOpResponse(const Tavri::Proto::KeyOpRequest&)>;
+  // Asked before each key-operation request is answered, as the phone's user is; false answers it with a
+  // refusal. It may take its time: the phone keeps the event loop running meanwhile.
+  using ApprovalHandler = std::function<QCoro::Task<bool>(const Tavri::Proto::KeyOpRequest&)>;
 
   struct Options {
     std::string appName = "phone-double";
@@ -64,6 +67,8 @@ class PhoneDouble {
     std::vector<std::string> pairingStartKinds{
         std::string(Tunnel::Client::TunnelMessageType::PairingRequestByCa),
         std::string(Tunnel::Client::TunnelMessageType::SeventhKind)};
+    // The key pair the phone starts with, as one kept from an earlier run; none makes a fresh one.
+    std::optional<Tunnel::Client::AsymKeyItem> key{};
   };
 
   PhoneDouble();
@@ -83,6 +88,9 @@ class PhoneDouble {
   const std::string& PairingCode() const { return pairingCode_; }
   void SetPairingCode(std::string code) { pairingCode_ = std::move(code); }
   void SetKeyOpHandler(KeyOpHandler handler) { keyOpHandler_ = std::move(handler); }
+  void SetApprovalHandler(ApprovalHandler handler) { approvalHandler_ = std::move(handler); }
+  // Whether the message is one of the kinds that begin a pairing.
+  bool IsPairingStart(const Tunnel::Client::MsgHelper& received) const;
   void SetFaults(PhoneFaults faults) { faults_ = std::move(faults); }
   // The next payload is answered with a request to encrypt to the key of that id instead. When the phone
   // holds that key it decrypts with it from then on; any other text is sent as it is.
@@ -109,8 +117,7 @@ class PhoneDouble {
   QCoro::Task<Tunnel::Client::TunnelClient::SendPollResult> SendAsync(
       Vorkel::Common::Proto::TypedMessage answer);
   std::optional<Vorkel::Common::Proto::TypedMessage> AnswerFor(const Tunnel::Client::MsgHelper& received,
-                                                               std::string& error);
-  bool IsPairingStart(const Tunnel::Client::MsgHelper& received) const;
+                                                               bool refused, std::string& error);
 
   Options options_;
   std::vector<Tunnel::Client::AsymKeyItem> keys_;
@@ -119,6 +126,7 @@ class PhoneDouble {
   std::string pairingCode_;
   std::string command_;
   KeyOpHandler keyOpHandler_;
+  ApprovalHandler approvalHandler_;
   PhoneFaults faults_;
   std::optional<std::string> pendingSwitchKeyId_;
   std::vector<PhoneTurn> turns_;

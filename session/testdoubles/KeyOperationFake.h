@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotimer.h>
@@ -31,6 +32,10 @@ namespace Tavri::Client::Context::TestDoubles {
 class KeyOperationFake : public IKeyOperationRunner {
  public:
   KeyOperationFake() : kek_(Vorkel::Common::Crypto::CryptoUtils::GetRandomSymKey()) {}
+  // With the key-encryption key of an earlier run, so that keys wrapped then still unwrap.
+  explicit KeyOperationFake(Vorkel::Common::Proto::CryptoKey kek) : kek_(std::move(kek)) {}
+
+  const Vorkel::Common::Proto::CryptoKey& Kek() const { return kek_; }
 
   QCoro::Task<KeyOpResult> KeyOpAsync(Tavri::Proto::KeyOpRequest request) override {
     requests_.push_back(request);
