@@ -15,6 +15,7 @@ class ApplicationVm : public ViewModelBase {
 
   Components::MainScreenVm& MainScreenVm() { return *mainScreenVm_; }
   const Components::MainScreenVm& MainScreenVm() const { return *mainScreenVm_; }
+  const std::shared_ptr<Components::MainScreenVm>& SharedMainScreenVm() const { return mainScreenVm_; }
   void SetMainScreenVm(std::shared_ptr<Components::MainScreenVm> vm) { mainScreenVm_ = std::move(vm); }
 
   EditMode Mode() const { return mainScreenVm_->DetailsVm().Mode(); }

@@ -9,13 +9,11 @@ namespace Tavri::App::PasswordManager::Components {
 
 namespace {
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 }  // namespace
 
-DetailsVm::DetailsVm() : secretVm_(std::make_unique<Components::SecretVm>()) {
+DetailsVm::DetailsVm() : secretVm_(std::make_shared<Components::SecretVm>()) {
   auto item = std::make_shared<Client::ResourceItem>();
   item->PrepareObjects();
   SetDataModel(std::move(item));

@@ -25,6 +25,7 @@ class DetailsVm : public ViewModel<Client::ResourceItem> {
   void SetUsername(std::string value) { username_ = std::move(value); }
 
   Components::SecretVm& SecretVm() { return *secretVm_; }
+  const std::shared_ptr<Components::SecretVm>& SharedSecretVm() const { return secretVm_; }
   const Components::SecretVm& SecretVm() const { return *secretVm_; }
 
   bool IsNullModel() const { return !DataModel() || !DataModel()->ResourceInfo(); }
@@ -41,13 +42,15 @@ class DetailsVm : public ViewModel<Client::ResourceItem> {
   void UpdateDataFromView() override;
 
  private:
-  static const std::string* Text(const std::optional<std::string>& value) { return value ? &*value : nullptr; }
+  static const std::string* Text(const std::optional<std::string>& value) {
+    return value ? &*value : nullptr;
+  }
 
   std::optional<std::string> resourceName_;
   std::optional<std::string> resourceType_;
   std::optional<std::string> notes_;
   std::optional<std::string> username_;
-  std::unique_ptr<Components::SecretVm> secretVm_;
+  std::shared_ptr<Components::SecretVm> secretVm_;
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

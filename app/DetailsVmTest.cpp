@@ -9,18 +9,22 @@
 namespace Tavri::App::PasswordManager::Components {
 namespace {
 
-using Testing::CountingView;
+using Testing::DetailsTestView;
+using Testing::OtherTestView;
+using Testing::SecretTestView;
 using Testing::StoredItem;
 
-class DetailsVmTest : public ::testing::Test {
+class DetailsVmTest : public Testing::UiTestFixture {
  protected:
   DetailsVmTest() {
+    detailsView_.SetApp(&app_);
+    secretView_.SetApp(&app_);
     details_.SetView(&detailsView_);
     details_.SecretVm().SetView(&secretView_);
   }
 
-  CountingView detailsView_;
-  CountingView secretView_;
+  DetailsTestView detailsView_;
+  SecretTestView secretView_;
   DetailsVm details_;
 };
 
@@ -41,8 +45,8 @@ TEST_F(DetailsVmTest, ShowingNoItemEmptiesEveryField) {
   details_.DataModelSet(StoredItem("a", "u", true), EditMode::View);
   details_.DataModelSet(nullptr, EditMode::View);
   EXPECT_TRUE(details_.IsNullModel());
-  for (const std::string* text : {details_.ResourceName(), details_.ResourceType(), details_.Notes(),
-                                  details_.Username()}) {
+  for (const std::string* text :
+       {details_.ResourceName(), details_.ResourceType(), details_.Notes(), details_.Username()}) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(*text, "");
   }
@@ -67,8 +71,8 @@ TEST_F(DetailsVmTest, ShowingAnItemCopiesItsTextsAndRendersDetailsAndSecretOnce)
   EXPECT_EQ(details_.SecretVm().Mode(), EditMode::View);
   EXPECT_FALSE(details_.SecretVm().IsSecretOpen());
   EXPECT_EQ(details_.SecretVm().FilePath(), "/home/u/Bank.txt");
-  EXPECT_EQ(detailsView_.renders, 1);
-  EXPECT_EQ(secretView_.renders, 1);
+  EXPECT_EQ(RendersOf("TestDetails"), 1);
+  EXPECT_EQ(RendersOf("TestSecret"), 1);
 }
 
 TEST_F(DetailsVmTest, CancelAfterEditShowsTheItemAsItWasAndLeavesItUntouched) {
@@ -96,7 +100,6 @@ TEST_F(DetailsVmTest, CancelAfterNewShowsTheItemShownBeforeOrNone) {
   EXPECT_EQ(details_.DataModel(), item);
 
   DetailsVm other;
-  other.SetView(&detailsView_);
   other.DataModelSet(nullptr, EditMode::View);
   other.DataModelSet(fresh, EditMode::New);
   other.Cancel();
@@ -202,26 +205,27 @@ TEST_F(DetailsVmTest, ModeTextsAreDistinctPerMode) {
 
 TEST_F(DetailsVmTest, TheCascadeRendersDetailsThenSecretAndSkipsMissingViews) {
   details_.StateChangedCascade();
-  EXPECT_EQ(detailsView_.renders, 1);
-  EXPECT_EQ(secretView_.renders, 1);
+  EXPECT_EQ(RendersOf("TestDetails"), 1);
+  EXPECT_EQ(RendersOf("TestSecret"), 1);
+  ForgetLog();
   details_.SecretVm().SetView(nullptr);
   details_.StateChangedCascade();
-  EXPECT_EQ(detailsView_.renders, 2);
-  EXPECT_EQ(secretView_.renders, 1);
+  EXPECT_EQ(RendersOf("TestDetails"), 1);
+  EXPECT_EQ(RendersOf("TestSecret"), 0);
 }
 
-TEST_F(DetailsVmTest, AViewThatDetachesIsNeverCalledAgain) {
-  auto view = std::make_unique<CountingView>();
-  details_.SetView(view.get());
-  details_.DetachView(view.get());
-  view.reset();
-  details_.StateChangedCascade();
-  EXPECT_EQ(details_.View(), nullptr);
-  // Another component's detach leaves the attached view alone.
-  details_.SetView(&detailsView_);
-  CountingView other;
-  details_.DetachView(&other);
-  EXPECT_EQ(details_.View(), &detailsView_);
+TEST_F(DetailsVmTest, AComponentThatGoesAwayIsNeverCalledAgain) {
+  auto shared = std::make_shared<DetailsVm>();
+  {
+    DetailsTestView view;
+    view.SetApp(&app_);
+    view.SetViewModel(shared);
+    view.OnParametersSet();
+    EXPECT_EQ(shared->View(), &view);
+  }
+  EXPECT_EQ(shared->View(), nullptr);
+  shared->DataModelSet(StoredItem("a", "u", false), EditMode::View);
+  EXPECT_EQ(RendersOf("TestDetails"), 0);
 }
 
 TEST(ApplicationVmTest, TheModeIsTheDetailsMode) {
@@ -236,7 +240,7 @@ TEST(ApplicationVmTest, TheModeIsTheDetailsMode) {
 TEST(ListVmTest, AViewOfAnotherKindIsAProgrammingFault) {
   ListVm list;
   EXPECT_EQ(list.ListView(), nullptr);
-  CountingView notAList;
+  OtherTestView notAList;
   list.SetView(&notAList);
   EXPECT_THROW(list.ListView(), Vorkel::Common::InvalidCastError);
 }

@@ -8,7 +8,8 @@ namespace Tavri::App::PasswordManager::Components {
 IItemListView* ListVm::ListView() const {
   if (!View()) return nullptr;
   auto* list = dynamic_cast<IItemListView*>(View());
-  if (!list) throw Vorkel::Common::InvalidCastError("The item list's view model is shown by another component.");
+  if (!list)
+    throw Vorkel::Common::InvalidCastError("The item list's view model is shown by another component.");
   return list;
 }
 

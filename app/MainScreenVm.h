@@ -14,6 +14,7 @@ class MainScreenVm : public ViewModelBase {
   MainScreenVm();
 
   Components::ListVm& ListVm() { return *listVm_; }
+  const std::shared_ptr<Components::ListVm>& SharedListVm() const { return listVm_; }
   const Components::ListVm& ListVm() const { return *listVm_; }
   Components::DetailsVm& DetailsVm() { return *detailsVm_; }
   const Components::DetailsVm& DetailsVm() const { return *detailsVm_; }

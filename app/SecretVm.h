@@ -37,7 +37,8 @@ class SecretVm : public ViewModel<Client::ResourceInfo> {
   void RevealNewSecret();
 
   void FileContentSet(std::optional<std::string> bytes);
-  // Drops the decrypted secret from memory (an unsaved new item's is kept, hidden) and shows the closed state.
+  // Drops the decrypted secret from memory (an unsaved new item's is kept, hidden) and shows the closed
+  // state.
   void CloseSecret();
 
   void DataModelSet(ModelPtr model, EditMode mode) override;

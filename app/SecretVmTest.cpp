@@ -8,18 +8,21 @@
 namespace Tavri::App::PasswordManager::Components {
 namespace {
 
-using Testing::CountingView;
+using Testing::DetailsTestView;
+using Testing::OtherTestView;
+using Testing::SecretTestView;
 using Testing::StoredItem;
 
-class SecretVmTest : public ::testing::Test {
+class SecretVmTest : public Testing::UiTestFixture {
  protected:
   SecretVmTest() {
+    view_.SetApp(&app_);
     details_.SetView(&view_);
     details_.SecretVm().SetView(&view_);
   }
   SecretVm& Secret() { return details_.SecretVm(); }
 
-  CountingView view_;
+  SecretTestView view_;
   DetailsVm details_;
 };
 
@@ -44,8 +47,8 @@ TEST_F(SecretVmTest, FileContentSizeNote) {
 }
 
 TEST_F(SecretVmTest, ReadOnlyOnlyInViewMode) {
-  for (auto [mode, readOnly] : {std::pair{EditMode::New, false}, std::pair{EditMode::View, true},
-                                std::pair{EditMode::Edit, false}}) {
+  for (auto [mode, readOnly] :
+       {std::pair{EditMode::New, false}, std::pair{EditMode::View, true}, std::pair{EditMode::Edit, false}}) {
     Secret().SetMode(mode);
     EXPECT_EQ(Secret().IsReadOnly(), readOnly);
   }

@@ -7,11 +7,21 @@ namespace Tavri::App::PasswordManager::Components {
 ViewModelBase::~ViewModelBase() = default;
 
 void ViewModelBase::StateChanged() {
-  if (view_) view_->StateChanged();
+  if (view_ != nullptr) {
+    view_->StateChanged();
+  }
+}
+
+QCoro::Task<> ViewModelBase::StateChangedAsync() {
+  if (view_ != nullptr) {
+    co_await view_->StateChangedAsync();
+  }
 }
 
 void ViewModelBase::StateChangedCascade() {
-  if (view_) view_->StateChangedCascade();
+  if (view_ != nullptr) {
+    view_->StateChangedCascade();
+  }
 }
 
 }  // namespace Tavri::App::PasswordManager::Components

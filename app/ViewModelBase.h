@@ -1,24 +1,24 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 namespace Tavri::App::PasswordManager::Components {
 
 class VorkelComponentBase;
 
-// A view model knows the one component that shows it and asks it to re-render. The component attaches itself
-// whenever its parameters are set and detaches itself when it is destroyed, so that a view model never calls
-// a component that navigation has taken off the screen.
+// The base of the view models: it knows the component that shows it (the one whose parameters were set last)
+// and re-renders that component when its data changes. A component that goes away unregisters itself, so a
+// view model never reaches a destroyed component.
 class ViewModelBase {
  public:
   virtual ~ViewModelBase();
 
   VorkelComponentBase* View() const { return view_; }
   void SetView(VorkelComponentBase* view) { view_ = view; }
-  // Forgets the view when it is this one.
-  void DetachView(const VorkelComponentBase* view) {
-    if (view_ == view) view_ = nullptr;
-  }
 
+  // Each does nothing without a View. A view model that holds others cascades to their views too.
   void StateChanged();
+  QCoro::Task<> StateChangedAsync();
   virtual void StateChangedCascade();
 
  private:

@@ -4,18 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "app/VorkelComponentBase.h"
+#include "app/UiTestFixture.h"
 #include "vault/ItemId.h"
 #include "vault/ResourceItem.h"
 
 namespace Tavri::App::PasswordManager::Components::Testing {
 
-// A component that only counts what the view models ask of it.
-class CountingView : public VorkelComponentBase {
- public:
-  void StateChanged() override { ++renders; }
-  int renders = 0;
+struct DetailsName {
+  static constexpr const char* value = "TestDetails";
 };
+struct SecretName {
+  static constexpr const char* value = "TestSecret";
+};
+struct OtherName {
+  static constexpr const char* value = "TestOther";
+};
+using DetailsTestView = PlainView<DetailsName>;
+using SecretTestView = PlainView<SecretName>;
+using OtherTestView = PlainView<OtherName>;
 
 // A stored item as the folder holds it: a record, an item file and, when asked, an open secret.
 inline std::shared_ptr<Client::ResourceItem> StoredItem(const std::string& name, const std::string& username,

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "app/AuthenticationState.h"
+#include "app/RouteTable.h"
+#include "app/VorkelComponentBase.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+// The root component: the theme, the authentication state and the router, which frames each page in its
+// layout. At its start it registers with the application service and opens the initialisation page.
+class App : public VorkelComponentBase {
+ public:
+  static constexpr std::string_view NotFoundTitle = "Page not found";
+  static constexpr std::string_view NotFoundText = "There is nothing at this address.";
+  static constexpr int DrawerWidth = 260;
+
+  explicit App(const RouteTable& routes);
+  ~App() override;
+
+  // The state asked for at the first render; it stays for the run unless the provider announces a change.
+  const std::optional<AuthenticationState>& AuthenticationStateReference() const { return authState_; }
+
+  void OnInitialized() override;
+  QCoro::Task<> OnInitializedAsync() override;
+  void OnParametersSet() override;
+  QCoro::Task<> OnParametersSetAsync() override;
+  ViewNode Render(RenderContext& context) override;
+
+ private:
+  ApplicationService& Service() const { return VorkelComponentBase::App(); }
+
+  const RouteTable& routes_;
+  std::optional<AuthenticationState> authState_;
+  int navigationListener_ = 0;
+  bool listeningToAuth_ = false;
+};
+
+}  // namespace Tavri::App::PasswordManager::Components

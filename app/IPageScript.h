@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>
+
+namespace Tavri::App::PasswordManager::Components {
+
+// Calls one of the page's fixed, named functions (the page runs nothing else: no script text is ever
+// evaluated). Completes with the function's value; a failure of the function, an unknown name or a page
+// that is gone fails the task with a PageScriptError.
+class IPageScript {
+ public:
+  virtual ~IPageScript() = default;
+  virtual QCoro::Task<nlohmann::json> InvokeAsync(std::string function, nlohmann::json arguments) = 0;
+};
+
+}  // namespace Tavri::App::PasswordManager::Components

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/VorkelComponentBase.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+// The initialisation page: after its first render it runs the start-up sequence (settings, confirmation,
+// remembered UI state, relay set-up, vault) and shows the main page. A step that fails is shown on the page,
+// and the application stays here.
+class Init : public VorkelComponentBase {
+ public:
+  static constexpr std::string_view StartingText = "Starting up. Please wait...";
+  static constexpr std::string_view RelayText = "Connecting to the relay...";
+  static constexpr std::string_view VaultText = "Opening the vault. Approve the request on your phone.";
+  static constexpr std::string_view SettingsFailedText = "The settings file could not be read. ";
+  static constexpr std::string_view SettingsAdviceText =
+      "The file was left as it is. Correct or remove it, then start the application again.";
+  static constexpr std::string_view RelayFailedText = "The relay could not be reached: ";
+  static constexpr std::string_view VaultFailedText = "The vault could not be opened: ";
+  static constexpr std::string_view StoppedText =
+      "Start-up stopped. Close the window, fix the cause and start again.";
+
+  const std::optional<std::string>& ErrorText() const { return errorText_; }
+  const std::string& StatusText() const { return statusText_; }
+
+  QCoro::Task<> OnAfterRenderAsync(bool firstRender) override;
+  ViewNode Render(RenderContext& context) override;
+
+ private:
+  QCoro::Task<> RunStartUp();
+  void Fail(std::string text);
+
+  std::string statusText_ = std::string(StartingText);
+  std::optional<std::string> errorText_;
+};
+
+}  // namespace Tavri::App::PasswordManager::Components

@@ -1,0 +1,34 @@
+#include "app/InitLayout.h"
+
+#include "app/ApplicationService.h"
+#include "app/LayoutFrame.h"
+#include "app/RenderContext.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+ViewNode InitLayout::Render(RenderContext& context) {
+  ViewNode frame("div");
+  frame.Class("tavri-layout").TestId("init-layout");
+  frame.Child(LayoutFrame::DialogHost(context, App()));
+  ViewNode layout("VLayout");
+  ViewNode bar("VAppBar");
+  bar.Prop("color", "primary").Prop("flat", true).Prop("density", "comfortable");
+  bar.Child(ViewNode("VAppBarNavIcon").Prop("icon", "mdi-shield-key-outline").Prop("disabled", true));
+  bar.Child(ViewNode("VAppBarTitle").TestId("app-title").Child(LayoutFrame::Title()));
+  bar.Child(ViewNode("VSpacer"));
+  bar.Child(ViewNode("div")
+                .Class("text-body-2 mr-4 tavri-folder")
+                .TestId("folder-path")
+                .Child(LayoutFrame::FolderText(App())));
+  layout.Child(std::move(bar));
+  layout.Child(ViewNode("VMain")
+                   .Class("tavri-main")
+                   .Child(ViewNode("div")
+                              .Class("tavri-page pa-4")
+                              .Child(ViewNode("div").Class("tavri-content").Child(RenderBody(context)))));
+  frame.Child(std::move(layout));
+  frame.Child(LayoutFrame::BusyPopover(context));
+  return frame;
+}
+
+}  // namespace Tavri::App::PasswordManager::Components

@@ -1,0 +1,90 @@
+#include "app/MainLayout.h"
+
+#include "app/App.h"
+#include "app/ApplicationService.h"
+#include "app/LayoutFrame.h"
+#include "app/NavMenu.h"
+#include "app/RenderContext.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+QCoro::Task<> MainLayout::CheckMailClick() {
+  if (App().Settings() && App().Settings()->DataPath()) {
+    co_await App().PerformReloadAsync(*App().Settings()->DataPath());
+  }
+}
+
+void MainLayout::TestClick() { App().PerformTest(); }
+
+ViewNode MainLayout::RenderAppBar() {
+  ViewNode bar("VAppBar");
+  bar.Prop("color", "primary").Prop("flat", true).Prop("density", "comfortable");
+  bar.Child(ViewNode("VAppBarNavIcon").TestId("drawer-toggle").On("click", [this] { DrawerToggle(); }));
+  bar.Child(ViewNode("VAppBarTitle").TestId("app-title").Child(LayoutFrame::Title()));
+  bar.Child(ViewNode("VSpacer"));
+  bar.Child(ViewNode("div")
+                .Class("text-body-2 mr-2 tavri-folder")
+                .TestId("folder-path")
+                .Child(LayoutFrame::FolderText(App())));
+  ViewNode menu("VMenu");
+  menu.Slot("activator", {ViewNode("VBtn").Prop("icon", "mdi-dots-vertical").TestId("app-menu")});
+  ViewNode list("VList");
+  list.Prop("density", "compact");
+  list.Child(ViewNode("VListItem")
+                 .Prop("title", "Export")
+                 .Prop("prependIcon", "mdi-export")
+                 .TestId("menu-export")
+                 .On("click", [this] { App().Navigate(std::string(ApplicationService::ExportRoute)); }));
+  list.Child(ViewNode("VListItem")
+                 .Prop("title", "Import")
+                 .Prop("prependIcon", "mdi-import")
+                 .TestId("menu-import")
+                 .On("click", [this] { App().Navigate(std::string(ApplicationService::ImportRoute)); }));
+  menu.Child(std::move(list));
+  bar.Child(std::move(menu));
+  return bar;
+}
+
+ViewNode MainLayout::RenderDrawer(RenderContext& context) {
+  ViewNode drawer("VNavigationDrawer");
+  drawer.Prop("temporary", true)
+      .Prop("width", Components::App::DrawerWidth)
+      .TestId("drawer")
+      .Bind("modelValue", DrawerOpen, [this](const ViewNode::Value& open) { DrawerOpen = open == true; });
+  drawer.Child(context.Child<NavMenu>("nav-menu"));
+  drawer.Child(ViewNode("div").Class("pa-2").Child(
+      ViewNode("VBtn")
+          .Prop("block", true)
+          .Prop("variant", "text")
+          .Prop("prependIcon", "mdi-folder-refresh-outline")
+          .TestId("drawer-reload")
+          .On("click", [this]() -> QCoro::Task<> { co_await CheckMailClick(); })
+          .Child("Reload the vault")));
+  return drawer;
+}
+
+ViewNode MainLayout::Render(RenderContext& context) {
+  ViewNode frame("div");
+  frame.Class("tavri-layout").TestId("main-layout");
+  frame.Child(LayoutFrame::DialogHost(context, App()));
+  ViewNode layout("VLayout");
+  const auto* root = App().AppRoot();
+  const bool authorised = root == nullptr || !root->AuthenticationStateReference() ||
+                          root->AuthenticationStateReference()->IsAuthenticated();
+  if (authorised) {
+    layout.Child(RenderAppBar());
+    layout.Child(RenderDrawer(context));
+  }
+  layout.Child(ViewNode("VMain")
+                   .Class("tavri-main")
+                   .Child(ViewNode("div")
+                              .Class("tavri-page tavri-page-main")
+                              .Child(ViewNode("div").Class("tavri-content").Child(RenderBody(context)))));
+  frame.Child(std::move(layout));
+  if (authorised) {
+    frame.Child(LayoutFrame::BusyPopover(context));
+  }
+  return frame;
+}
+
+}  // namespace Tavri::App::PasswordManager::Components

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include "app/VorkelLayoutBase.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+// The frame of the pages once the vault is open: an app bar with the drawer button, the title, the open
+// folder and a menu; a navigation drawer; the page; the dialogs and the busy pop-over.
+class MainLayout : public VorkelLayoutBase {
+ public:
+  bool DrawerOpen = false;
+
+  void DrawerToggle() { DrawerOpen = !DrawerOpen; }
+  // Reopens the vault from the data folder of the settings.
+  QCoro::Task<> CheckMailClick();
+  void TestClick();
+
+  ViewNode Render(RenderContext& context) override;
+
+ private:
+  ViewNode RenderAppBar();
+  ViewNode RenderDrawer(RenderContext& context);
+};
+
+}  // namespace Tavri::App::PasswordManager::Components

@@ -1,0 +1,212 @@
+#include "app/QrCommandDialog.h"
+
+#include <QLocale>
+#include <QString>
+
+#include "app/ApplicationService.h"
+#include "app/QrCodeImage.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+namespace {
+
+bool IsBlank(const std::optional<std::string>& text) {
+  return !text || text->find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+}  // namespace
+
+void QrCommandDialog::SetDialog(std::shared_ptr<IDialogReference> dialog) { dialog_ = std::move(dialog); }
+
+void QrCommandDialog::SetParameters(const ComponentParameters& parameters) {
+  const auto found = parameters.find(std::string(QrCodeStringParameter));
+  if (found != parameters.end()) {
+    qrCodeString_ = std::any_cast<std::string>(found->second);
+  }
+}
+
+void QrCommandDialog::SetQrCodeString(const std::string& text) {
+  displayMode_ = std::string(QrMode);
+  qrCodeString_ = text;
+  StateChanged();
+}
+
+void QrCommandDialog::StartUserInputMode() {
+  displayMode_ = std::string(InputMode);
+  userInput_ = std::string();
+  StateChanged();
+}
+
+QCoro::Task<> QrCommandDialog::ContinueClick() {
+  const QString typed = QString::fromStdString(userInput_.value_or(std::string())).trimmed();
+  userInput_ = QLocale().toLower(typed).toStdString();
+  displayMode_ = std::string(WaitMode);
+  StateChanged();
+  App().ContinueWithUserInput(*userInput_);
+  co_return;
+}
+
+void QrCommandDialog::CancelClick() {
+  if (const std::shared_ptr<IDialogReference> dialog = dialog_.lock()) {
+    dialog->Close(DialogResult::Cancel());
+  }
+  App().PerformCancelQrCodePolling();
+}
+
+void QrCommandDialog::Submit() {
+  if (const std::shared_ptr<IDialogReference> dialog = dialog_.lock()) {
+    dialog->Close(DialogResult::Ok(true));
+  }
+}
+
+QCoro::Task<> QrCommandDialog::BackClick() {
+  displayMode_ = std::string(BackMode);
+  StateChanged();
+  co_return;
+}
+
+QCoro::Task<> QrCommandDialog::NewUserClick() {
+  displayMode_ = std::string(NewUserMode);
+  StateChanged();
+  co_return;
+}
+
+std::string QrCommandDialog::ViewName() const {
+  if (IsBlank(displayMode_) || *displayMode_ == QrMode) {
+    return "qr";
+  }
+  if (*displayMode_ == WaitMode) {
+    return "wait";
+  }
+  if (*displayMode_ == InputMode) {
+    return "input";
+  }
+  return "other";
+}
+
+ViewNode QrCommandDialog::Render(RenderContext& /*context*/) {
+  ViewNode container("VCard");
+  container.Class("pa-6 tavri-qr-dialog").Prop("elevation", 0).TestId("qr-dialog");
+  const std::string view = ViewName();
+  if (view == "qr") {
+    container.Child(RenderQrView());
+  } else if (view == "wait") {
+    container.Child(RenderWaitView());
+  } else if (view == "input") {
+    container.Child(RenderInputView());
+  } else {
+    container.Child(RenderOtherView());
+  }
+  return container;
+}
+
+ViewNode QrCommandDialog::CancelButton() {
+  ViewNode button("VBtn");
+  button.Prop("variant", "tonal")
+      .Prop("prependIcon", "mdi-close")
+      .TestId("qr-cancel")
+      .On("click", [this] { CancelClick(); })
+      .Child(std::string(CancelText));
+  return button;
+}
+
+ViewNode QrCommandDialog::RenderQrView() {
+  const std::string text = qrCodeString_.value_or(std::string());
+  if (qrImage_.empty() || qrImageText_ != text) {
+    qrImage_ = QrCodeImage::PngDataUrl(text, QrSize);
+    qrImageText_ = text;
+  }
+  ViewNode panel("div");
+  panel.Class("d-flex flex-column align-center").TestId("qr-view");
+  panel.Child(ViewNode("div")
+                  .Class("text-h5 mb-2")
+                  .Child(std::string(QrHeading) + " ")
+                  .Child(ViewNode("span")
+                             .Style(std::string("color: ") + (IsDarkTheme() ? "#B39DFF" : "#512BDF") + ";")
+                             .Child("(Tavri)")));
+  panel.Child(ViewNode("div").Class("text-body-2 mb-4 text-center").Child(std::string(QrCaption)));
+  panel.Child(
+      ViewNode("div").Class("mb-4").Child(ViewNode("div")
+                                              .Prop("data-qr", std::string(QrAttributePrefix) + text)
+                                              .Child(ViewNode("img")
+                                                         .Prop("src", qrImage_)
+                                                         .Prop("width", QrSize)
+                                                         .Prop("height", QrSize)
+                                                         .Prop("alt", "QR code")
+                                                         .Style("image-rendering: pixelated; display: block;")
+                                                         .TestId("qr-code"))));
+  panel.Child(ViewNode("div").Child(CancelButton()));
+  return panel;
+}
+
+ViewNode QrCommandDialog::RenderWaitView() {
+  ViewNode panel("div");
+  panel.Class("d-flex flex-column align-center").TestId("qr-wait-view");
+  panel.Child(ViewNode("div").Class("text-h5 mb-4").Child(std::string(WaitHeading)));
+  panel.Child(
+      ViewNode("VProgressCircular").Prop("indeterminate", true).Prop("color", "primary").Class("mb-4"));
+  ViewNode stack("div");
+  stack.Class("d-flex flex-column align-center text-body-2 mb-4");
+  stack.Child(ViewNode("div").Child("The pairing code has been handed over."));
+  stack.Child(ViewNode("div").Child("Approve the request on your phone."));
+  stack.Child(ViewNode("div").Child("This window closes when your phone answers."));
+  panel.Child(std::move(stack));
+  // Not left without a way out: the phone may never answer.
+  panel.Child(ViewNode("div").Child(CancelButton()));
+  return panel;
+}
+
+ViewNode QrCommandDialog::RenderInputView() {
+  ViewNode panel("div");
+  panel.TestId("qr-input-view");
+  panel.Child(ViewNode("div").Class("text-h5 mb-2").Child(std::string(InputHeading)));
+  ViewNode block("div");
+  block.Child(ViewNode("div").Class("text-body-2 mb-4").Child(std::string(InputText)));
+  block.Child(ViewNode("VTextField")
+                  .Prop("label", std::string(InputLabel))
+                  .Prop("variant", "outlined")
+                  .Prop("autofocus", true)
+                  .Prop("autocomplete", "off")
+                  .Prop("spellcheck", false)
+                  .TestId("pairing-code")
+                  .BindText("modelValue", userInput_,
+                            [this](std::optional<std::string> text) { userInput_ = std::move(text); })
+                  .On("keydown", [this](ViewNode::Value event) -> QCoro::Task<> {
+                    if (event.is_object() && event.value("key", std::string()) == "Enter") {
+                      co_await ContinueClick();
+                    }
+                  }));
+  ViewNode actions("div");
+  actions.Class("d-flex ga-2");
+  actions.Child(ViewNode("VBtn")
+                    .Prop("color", "primary")
+                    .Prop("variant", "flat")
+                    .TestId("qr-continue")
+                    .On("click", [this]() -> QCoro::Task<> { co_await ContinueClick(); })
+                    .Child(std::string(ContinueText)));
+  actions.Child(ViewNode("VBtn")
+                    .Prop("variant", "text")
+                    .TestId("qr-cancel")
+                    .On("click", [this] { CancelClick(); })
+                    .Child(std::string(CancelText)));
+  block.Child(std::move(actions));
+  panel.Child(std::move(block));
+  return panel;
+}
+
+ViewNode QrCommandDialog::RenderOtherView() {
+  ViewNode panel("div");
+  panel.TestId("qr-other-view");
+  panel.Child(ViewNode("div").Class("text-h5 mb-2").Child(std::string(OtherHeading)));
+  panel.Child(ViewNode("div")
+                  .Class("text-body-2 mb-4")
+                  .Child("Install the Tavri app on your phone from your phone's app store, then try again."));
+  panel.Child(ViewNode("VBtn")
+                  .Prop("color", "primary")
+                  .TestId("qr-other-ok")
+                  .On("click", [this] { Submit(); })
+                  .Child(std::string(ContinueText)));
+  return panel;
+}
+
+}  // namespace Tavri::App::PasswordManager::Components

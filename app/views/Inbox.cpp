@@ -1,0 +1,14 @@
+#include "app/views/Inbox.h"
+
+#include "app/ApplicationService.h"
+#include "app/RenderContext.h"
+#include "app/views/MainScreenView.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+ViewNode Inbox::Render(RenderContext& context) {
+  return context.Child<MainScreenView>(
+      "main", [this](MainScreenView& view) { view.SetViewModel(App().Vm().SharedMainScreenVm()); });
+}
+
+}  // namespace Tavri::App::PasswordManager::Components
