@@ -21,7 +21,7 @@ ViewNode ConfirmSettings::Render(RenderContext& context) {
       .Prop("rounded", "lg")
       .Prop("elevation", 2)
       .Prop("maxWidth", 820)
-      .TestId("confirm-settings-page");
+      .TestId("settings-confirmation-page");
   sheet.Child(ViewNode("div").Class("text-h4 mb-4").Child(std::string(Title)));
   sheet.Child(ViewNode("VSheet").Class("text-body-1 mb-6").Child(std::string(Explanation)));
   sheet.Child(context.Child<SettingsView>("settings", [](SettingsView& view) { view.ReadOnly = false; }));
@@ -31,7 +31,7 @@ ViewNode ConfirmSettings::Render(RenderContext& context) {
                              .Prop("color", "primary")
                              .Prop("size", "large")
                              .Prop("variant", "flat")
-                             .TestId("confirm-save")
+                             .TestId("settings-confirm")
                              .On("click", [this]() -> QCoro::Task<> { co_await SaveClick(); })
                              .Child(std::string(SaveText))));
   return sheet;

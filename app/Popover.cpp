@@ -13,20 +13,22 @@ Popover::~Popover() {
 void Popover::OnInitialized() { App().RegisterPopover(this); }
 
 ViewNode Popover::Render(RenderContext& /*context*/) {
-  ViewNode overlay("VOverlay");
-  overlay.Prop("modelValue", IsVisible)
-      .Prop("persistent", true)
-      .Prop("contained", false)
-      .Prop("scrim", "rgba(0,0,0,0.25)")
-      .Class("align-center justify-center tavri-popover")
-      .TestId("busy-popover");
+  // Not modal: it sits below the dialogs (a QR dialog may be open while it shows) and blocks nothing.
+  ViewNode holder("div");
+  holder.Class("tavri-popover").TestId("busy-popover");
+  if (!IsVisible) {
+    return holder;
+  }
   ViewNode card("VCard");
-  card.Class("pa-6 d-flex flex-column align-center").Prop("elevation", 8).Prop("minWidth", 260);
-  card.Child(
-      ViewNode("VProgressCircular").Prop("indeterminate", true).Prop("color", "primary").Prop("size", 48));
-  card.Child(ViewNode("div").Class("mt-4 text-body-1").TestId("busy-message").Child(Message));
-  overlay.Child(std::move(card));
-  return overlay;
+  card.Class("d-flex align-center pa-4").Prop("elevation", 8).Prop("rounded", "lg");
+  card.Child(ViewNode("VProgressCircular")
+                 .Prop("indeterminate", true)
+                 .Prop("color", "primary")
+                 .Prop("size", 28)
+                 .Class("mr-4"));
+  card.Child(ViewNode("div").Class("text-body-1").TestId("busy-message").Child(Message));
+  holder.Child(std::move(card));
+  return holder;
 }
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -123,7 +123,7 @@ ViewNode QrCommandDialog::RenderQrView() {
                   .Child(std::string(QrHeading) + " ")
                   .Child(ViewNode("span")
                              .Style(std::string("color: ") + (IsDarkTheme() ? "#B39DFF" : "#512BDF") + ";")
-                             .Child("(Tavri)")));
+                             .Child(std::string(QrHeadingApp))));
   panel.Child(ViewNode("div").Class("text-body-2 mb-4 text-center").Child(std::string(QrCaption)));
   panel.Child(
       ViewNode("div").Class("mb-4").Child(ViewNode("div")

@@ -25,7 +25,8 @@ class QrCommandDialog : public VorkelComponentBase, public IDialogContent {
 
   static constexpr std::string_view CancelText = "Cancel";
   static constexpr std::string_view ContinueText = "Continue";
-  static constexpr std::string_view QrHeading = "Approve on your phone";
+  static constexpr std::string_view QrHeading = "Scan with";
+  static constexpr std::string_view QrHeadingApp = "Tavri";
   static constexpr std::string_view QrCaption =
       "Open the Tavri app on your phone and scan this code. The request waits for your phone's answer.";
   static constexpr std::string_view QrAttributePrefix = "qr:";

@@ -12,12 +12,17 @@ using nlohmann::json;
 
 Renderer::Renderer(IPageSink& sink) : sink_(sink) {}
 
-Renderer::~Renderer() {
+Renderer::~Renderer() { Clear(); }
+
+void Renderer::Clear() {
   graveyard_.clear();
   root_.reset();
   for (auto& [id, entry] : entries_) {
     entry.component->Detach();
   }
+  entries_.clear();
+  handlers_.clear();
+  pending_.clear();
 }
 
 Renderer::Entry* Renderer::Find(int id) {
@@ -153,7 +158,9 @@ void Renderer::RenderEntry(int id, bool parametersSet) {
     const ViewNode tree = component->Render(context);
     entry = Find(id);
     DropHandlers(*entry);
-    entry->tree = Serialize(tree, id, entry->handlers);
+    entry->newHandlerIds.clear();
+    entry->tree = Serialize(tree, id, *entry, "");
+    entry->handlerIds = std::move(entry->newHandlerIds);
   } catch (const std::exception& error) {
     entry = Find(id);
     if (entry == nullptr) {
@@ -274,7 +281,7 @@ void Renderer::DropHandlers(Entry& entry) {
   entry.handlers.clear();
 }
 
-json Renderer::Serialize(const ViewNode& node, int ownerId, std::vector<int>& handlers) {
+json Renderer::Serialize(const ViewNode& node, int ownerId, Entry& entry, const std::string& path) {
   if (node.ComponentId()) {
     return json{{"r", *node.ComponentId()}};
   }
@@ -288,9 +295,13 @@ json Renderer::Serialize(const ViewNode& node, int ownerId, std::vector<int>& ha
   if (!node.Events().empty()) {
     json events = json::object();
     for (const auto& [event, handler] : node.Events()) {
-      const int id = nextHandlerId_++;
+      const std::string place = path + "|" + node.Element() + "|" + node.Props().value("key", "") + "|" +
+                                node.Props().value("data-testid", "") + "|" + event;
+      const auto kept = entry.handlerIds.find(place);
+      const int id = kept != entry.handlerIds.end() ? kept->second : nextHandlerId_++;
+      entry.newHandlerIds[place] = id;
       handlers_[id] = HandlerEntry{ownerId, handler};
-      handlers.push_back(id);
+      entry.handlers.push_back(id);
       events[event] = id;
     }
     out["on"] = events;
@@ -300,8 +311,8 @@ json Renderer::Serialize(const ViewNode& node, int ownerId, std::vector<int>& ha
   }
   if (!node.ChildNodes().empty()) {
     json children = json::array();
-    for (const ViewNode& child : node.ChildNodes()) {
-      children.push_back(Serialize(child, ownerId, handlers));
+    for (std::size_t i = 0; i < node.ChildNodes().size(); ++i) {
+      children.push_back(Serialize(node.ChildNodes()[i], ownerId, entry, path + "/" + std::to_string(i)));
     }
     out["ch"] = std::move(children);
   }
@@ -309,8 +320,8 @@ json Renderer::Serialize(const ViewNode& node, int ownerId, std::vector<int>& ha
     json slotTrees = json::object();
     for (const auto& [name, content] : node.Slots()) {
       json nodes = json::array();
-      for (const ViewNode& child : content) {
-        nodes.push_back(Serialize(child, ownerId, handlers));
+      for (std::size_t i = 0; i < content.size(); ++i) {
+        nodes.push_back(Serialize(content[i], ownerId, entry, path + "/" + name + std::to_string(i)));
       }
       slotTrees[name] = std::move(nodes);
     }

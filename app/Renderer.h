@@ -49,6 +49,9 @@ class Renderer {
   void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
 
   VorkelComponentBase& MountRoot(std::unique_ptr<VorkelComponentBase> root);
+  // Destroys the components it owns and lets go of the others; for the end of the run, while the
+  // application service still lives.
+  void Clear();
   VorkelComponentBase* Root() const { return root_.get(); }
   // Makes a component that something else owns known to the renderer (dialogs); placing it attaches it too.
   void Attach(VorkelComponentBase& component);
@@ -98,6 +101,10 @@ class Renderer {
     bool dirty = false;
     nlohmann::json tree;
     std::vector<int> handlers;
+    // Each handler's id by its place in the tree (path, element, event): a control keeps its id across
+    // re-renders, so events sent while a re-render is on its way still reach it.
+    std::map<std::string, int> handlerIds;
+    std::map<std::string, int> newHandlerIds;
     std::map<std::string, OwnedChild> owned;
     std::set<std::string> usedKeys;
     std::set<int> placed;
@@ -114,7 +121,7 @@ class Renderer {
   void RenderEntry(int id, bool parametersSet);
   void Unmount(int id);
   void DropHandlers(Entry& entry);
-  nlohmann::json Serialize(const ViewNode& node, int ownerId, std::vector<int>& handlers);
+  nlohmann::json Serialize(const ViewNode& node, int ownerId, Entry& entry, const std::string& path);
   nlohmann::json Resolve(const nlohmann::json& tree) const;
   void ReportError(const std::string& message) const;
   QCoro::Task<> Guard(QCoro::Task<> task, int ownerId);

@@ -131,6 +131,36 @@ TEST_F(TunnelLoopbackTest, PairsAndRunsAKeyOperationEndToEnd) {
   EXPECT_EQ(phone_.Client().PeerMessageProtocolVersion(), "1.0.0");
 }
 
+TEST_F(TunnelLoopbackTest, TheApprovalHandlerAnswersOrRefusesEachRequestButNotThePairing) {
+  for (const bool approve : {true, false}) {
+    SCOPED_TRACE(approve ? "approved" : "refused");
+    std::vector<std::int32_t> asked;
+    phone_.SetApprovalHandler([&](const Tavri::Proto::KeyOpRequest& request) -> QCoro::Task<bool> {
+      asked.push_back(request.items(0).index());
+      co_return approve;
+    });
+    Pair();
+    EXPECT_TRUE(asked.empty()) << "pairing is no key operation";
+
+    const auto answer = SendRequest();
+
+    ASSERT_TRUE(answer.IsSuccess()) << answer.Message().value_or("");
+    ASSERT_NE(answer.Data()->TypedMessage(), nullptr) << answer.Data()->Error().value_or("");
+    EXPECT_EQ(answer.Data()->TypedMessage()->message_type(),
+              approve ? TunnelMessageType::Payload : TunnelMessageType::SwitchRejected);
+    EXPECT_EQ(asked, std::vector<std::int32_t>{7});
+  }
+}
+
+TEST(PhoneDoubleKeyTest, APhoneMadeWithAKeptKeyDecryptsWithIt) {
+  const AsymKeyItem kept(Vorkel::Common::Crypto::CryptoUtils::GetRandomAsymCryptoKeyPair(true));
+  Testing::PhoneDouble::Options options;
+  options.key = kept;
+  const PhoneDouble phone(options);
+  EXPECT_EQ(phone.CurrentKey().KeyId(), kept.KeyId());
+  EXPECT_NE(PhoneDouble().CurrentKey().KeyId(), kept.KeyId()) << "without one, each phone makes its own";
+}
+
 TEST_F(TunnelLoopbackTest, ThePairingStartTravelsUnderTheSessionKeyAloneEvenWithAPhoneKeySet) {
   desktop_.SetReceiverAsym(AsymKeyItem(phone_.CurrentKey().PublicKey()));
   Pair();

@@ -196,7 +196,7 @@ ViewNode DetailsView::RenderContent(RenderContext& context, DetailsVm& vm, const
         view.SetParent(Parent());
       }));
   if (offer.FileMenu) {
-    ViewNode activator("a");
+    ViewNode activator("span");
     activator.TestId("file-menu")
         .Class("text-body-2 text-decoration-none")
         .Style("cursor: pointer; color: inherit;")

@@ -17,7 +17,7 @@ namespace {
 using Client::SearchedItem;
 using Client::SortBy;
 
-constexpr const char* kSelectedRowClass = "item-row--selected bg-blue-lighten-5";
+constexpr const char* kSelectedRowClass = "item-row--selected";
 constexpr const char* kCellStyle =
     "max-width: 16em; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; "
     "padding: 0 8px; border-bottom: thin solid rgba(var(--v-border-color), var(--v-border-opacity));";

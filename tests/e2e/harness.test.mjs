@@ -2,6 +2,7 @@
 // (in the desktop double) pair, approve, refuse and keep the phone across restarts, each as its own process,
 // with the QR code read from an image by zbarimg as the app tests read it from the window.
 import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
 import path from 'node:path';
 
 import { e2eTest, readQrCodes, startDesktop } from './lib/harness.mjs';
@@ -77,11 +78,21 @@ e2eTest('the phone rejects a text that is no QR command, and approves all with -
   assert.equal((await desktop.result()).ok, true);
 });
 
-e2eTest('the relay double ends when its input closes', async () => {
-  const relay = await startRelay();
-  const status = await fetch(new URL('status', relay.url)).then((r) => r.status).catch((e) => e.message);
-  assert.notEqual(typeof status, 'string', `the relay answers HTTP: ${status}`);
-  relay.process.stdin.end();
-  assert.equal(await relay.waitForExit(5000), true);
-  assert.equal(relay.exitCode, 0);
+e2eTest('a phone whose state folder lost one of its files refuses to start', async (h) => {
+  const stateDir = path.join(h.resultsDir, 'phone-state');
+  const phone = await h.phone({ stateDir });
+  await phone.stop();
+  await fs.rm(path.join(stateDir, 'key-encryption-key.b64'));
+  await assert.rejects(h.phone({ stateDir }), /incomplete; remove the folder/);
+});
+
+e2eTest('the relay double ends when its input closes and on SIGTERM', async () => {
+  for (const stop of [(relay) => relay.process.stdin.end(), (relay) => relay.process.kill('SIGTERM')]) {
+    const relay = await startRelay();
+    const status = await fetch(new URL('status', relay.url)).then((r) => r.status).catch((e) => e.message);
+    assert.equal(typeof status, 'number', `the relay answers HTTP: ${status}`);
+    stop(relay);
+    assert.equal(await relay.waitForExit(5000), true);
+    assert.equal(relay.exitCode, 0);
+  }
 });

@@ -28,7 +28,8 @@ if (unknown.length > 0) {
 }
 const hasDisplay = !!(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
 const approveAll = args.includes('--yes') || !hasDisplay;
-const trialDir = path.join(buildDir, 'local-phone');
+// The trial's own test moves it to a folder of its own.
+const trialDir = process.env.TAVRI_TRIAL_DIR || path.join(buildDir, 'local-phone');
 const stamp = new Date().toISOString().replace(/[:.]/g, '-').replace(/Z$/, '');
 const screensDir = path.join(trialDir, `screens-${stamp}`);
 

@@ -52,8 +52,10 @@ async function waitForDebugger(port, appProcess, timeoutMs) {
 }
 
 export class App {
-  constructor({ process, browser, page, port, resultsDir }) {
+  constructor({ process, browser, page, port, resultsDir, startupMs }) {
     this.process = process;
+    // From the start of the process to the page's load, as the harness saw it.
+    this.startupMs = startupMs;
     this.browser = browser;
     this.page = page;
     this.port = port;
@@ -77,7 +79,7 @@ export class App {
       { timeout: Math.max(1000, startTimeoutMs - (Date.now() - started)) });
     const page = await target.page();
     await page.waitForFunction(() => document.readyState === 'complete', { timeout: startTimeoutMs });
-    return new App({ process, browser, page, port, resultsDir });
+    return new App({ process, browser, page, port, resultsDir, startupMs: Date.now() - started });
   }
 
   static selector(testId) {
@@ -182,6 +184,32 @@ export class App {
     }
     this.browser.disconnect().catch(() => {});
     return this.process.exited;
+  }
+
+  // The resident memory of the app and every process below it (the web engine's), in KiB, from /proc.
+  async residentMemoryKb() {
+    const children = new Map();
+    const rss = new Map();
+    for (const entry of await fs.readdir('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const status = await fs.readFile(`/proc/${entry}/status`, 'utf8');
+        const parent = Number(status.match(/^PPid:\s+(\d+)/m)?.[1]);
+        rss.set(Number(entry), Number(status.match(/^VmRSS:\s+(\d+) kB/m)?.[1] ?? 0));
+        if (!children.has(parent)) children.set(parent, []);
+        children.get(parent).push(Number(entry));
+      } catch {
+        // The process ended meanwhile.
+      }
+    }
+    let total = 0;
+    const pending = [this.process.process.pid];
+    while (pending.length > 0) {
+      const pid = pending.pop();
+      total += rss.get(pid) ?? 0;
+      pending.push(...(children.get(pid) ?? []));
+    }
+    return total;
   }
 
   // Ends the app at once, without letting it save anything.

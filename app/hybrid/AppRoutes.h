@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/RouteTable.h"
+
+namespace Tavri::App::PasswordManager::Hybrid {
+
+// Every page of the application by its route.
+class AppRoutes {
+ public:
+  static Components::RouteTable Make();
+};
+
+}  // namespace Tavri::App::PasswordManager::Hybrid

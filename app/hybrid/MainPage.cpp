@@ -1,0 +1,94 @@
+#include "app/hybrid/MainPage.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+#include <QWebChannel>
+#include <iostream>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/ApplicationService.h"
+#include "app/ApplicationSingleton.h"
+#include "app/WebBridge.h"
+
+namespace Tavri::App::PasswordManager::Hybrid {
+
+namespace {
+
+const QColor AppColour(0x51, 0x2B, 0xDF);
+const QUrl HostPage(QStringLiteral("qrc:/web/index.html"));
+
+}  // namespace
+
+bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool /*isMainFrame*/) {
+  return url.scheme() == HostPage.scheme() && url.path() == HostPage.path();
+}
+
+QWebEnginePage* LocalPage::createWindow(WebWindowType /*type*/) { return nullptr; }
+
+MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSingleton& singleton)
+    : singleton_(singleton), view_(new QWebEngineView(this)) {
+  setWindowTitle(QStringLiteral("Tavri PasswordManager"));
+  resize(1200, 800);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, AppColour);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  auto* page = new LocalPage(view_);
+  page->setBackgroundColor(AppColour);
+  auto* channel = new QWebChannel(page);
+  channel->registerObject(QStringLiteral("bridge"), &bridge);
+  page->setWebChannel(channel);
+  view_->setPage(page);
+  // The page's own window.close() closes the window as the user would.
+  connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+  view_->setContextMenuPolicy(Qt::NoContextMenu);
+  setCentralWidget(view_);
+  view_->load(HostPage);
+}
+
+void MainPage::closeEvent(QCloseEvent* event) {
+  if (saved_) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  if (!saving_) {
+    saving_ = true;
+    SaveStateThenClose();
+  }
+}
+
+void MainPage::SaveStateThenClose() {
+  Components::ApplicationService* service = singleton_.AppSvc();
+  auto finish = [this] {
+    if (saved_) {
+      return;
+    }
+    saved_ = true;
+    close();
+  };
+  // Nothing to save before the page has started, and nothing may be written by a window that found its
+  // data folder held by another process.
+  if (service == nullptr || service->AppRoot() == nullptr || service->DataFolderRefused()) {
+    finish();
+    return;
+  }
+  QTimer::singleShot(SaveWaitMs, this, [finish] {
+    std::cerr << "Saving the window state took too long; closing without it." << std::endl;
+    finish();
+  });
+  auto save = [](Components::ApplicationService& app, std::function<void()> done) -> QCoro::Task<> {
+    try {
+      co_await app.SavePersistentState();
+    } catch (const std::exception& error) {
+      app.LogInfo(std::string("The window state was not saved: ") + error.what());
+    }
+    done();
+  };
+  save(*service, finish);
+}
+
+}  // namespace Tavri::App::PasswordManager::Hybrid

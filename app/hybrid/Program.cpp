@@ -1,0 +1,75 @@
+// The process entry: one window on the bundled page, with the application service behind it.
+#include <QApplication>
+#include <QByteArray>
+#include <iostream>
+
+#include "app/App.h"
+#include "app/ApplicationService.h"
+#include "app/ApplicationSingleton.h"
+#include "app/AuthStateProvider.h"
+#include "app/DialogService.h"
+#include "app/NavigationManager.h"
+#include "app/Renderer.h"
+#include "app/WebBridge.h"
+#include "app/hybrid/AppRoutes.h"
+#include "app/hybrid/MainPage.h"
+#include "app/hybrid/TerminationSignal.h"
+
+namespace {
+
+using namespace Tavri::App::PasswordManager;
+
+// Remote debugging is for the tests and the local trial only, and then only on the loopback address.
+void SetUpRemoteDebugging() {
+  qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+  const QByteArray port = qgetenv("TAVRI_REMOTE_DEBUGGING_PORT");
+  if (port.isEmpty()) {
+    return;
+  }
+  bool isNumber = false;
+  const int value = port.toInt(&isNumber);
+  if (!isNumber || value < 1 || value > 65535) {
+    std::cerr << "TAVRI_REMOTE_DEBUGGING_PORT is not a port number; remote debugging stays off." << std::endl;
+    return;
+  }
+  qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(value));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetUpRemoteDebugging();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tavri PasswordManager"));
+  QApplication::setOrganizationName(QStringLiteral("Tavri"));
+
+  Components::ApplicationSingleton singleton;
+  Components::NavigationManager navigation;
+  Components::WebBridge bridge;
+  Components::Renderer renderer(bridge);
+  Components::DialogService dialogs(renderer);
+  const Components::RouteTable routes = Hybrid::AppRoutes::Make();
+  int exitCode = 0;
+  {
+    Components::ApplicationService service(dialogs, navigation, bridge, singleton);
+    Components::AuthStateProvider authStateProvider(service);
+    renderer.SetApp(&service);
+    renderer.SetErrorHandler([&renderer, &service](const std::string& message) {
+      service.LogInfo("Error: " + message);
+      renderer.RunDetached(service.ShowErrorAsync(message));
+    });
+    bridge.SetRenderer(&renderer);
+    bridge.SetWindowSizeListener([&service] { service.UpdateWindowSize(); });
+    bridge.SetOnFirstReady(
+        [&renderer, &routes] { renderer.MountRoot(std::make_unique<Components::App>(routes)); });
+    QObject::connect(&bridge, &Components::WebBridge::firstPaint,
+                     [] { std::cout << "The window shows its first page." << std::endl; });
+
+    Hybrid::MainPage window(bridge, singleton);
+    window.show();
+    Hybrid::TerminationSignal termination([&window] { window.close(); });
+    exitCode = QApplication::exec();
+    renderer.Clear();
+  }
+  return exitCode;
+}

@@ -1,0 +1,275 @@
+// The one generic renderer of the window: it draws the view trees that the application sends through the
+// web channel with Vue and Vuetify, and sends the events of the drawn elements back as (handler id, value).
+// Texts are always text nodes: nothing here turns a text into markup.
+import { createApp, defineComponent, h, mergeProps, ref, shallowReactive, watch } from 'vue';
+import { createVuetify } from 'vuetify';
+import * as vuetifyComponents from 'vuetify/components';
+import 'vuetify/styles';
+import '@mdi/font/css/materialdesignicons.css';
+import './page.css';
+
+// Plain elements that a tree may use besides Vuetify's components.
+const htmlElements = new Set([
+  'div', 'span', 'p', 'b', 'strong', 'em', 'i', 'br', 'ul', 'ol', 'li', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6',
+  'section', 'header', 'footer', 'small', 'code', 'pre', 'img', 'table', 'thead', 'tbody', 'tr', 'th', 'td',
+  // A component's own style rules (the splitter's); its text is a text node, as everywhere.
+  'style',
+]);
+
+const trees = shallowReactive({});
+const state = shallowReactive({ root: null });
+let bridge = null;
+
+// Props that could carry markup, script or a way out of the page are dropped.
+function safeProps(element, props) {
+  const out = {};
+  for (const [name, value] of Object.entries(props ?? {})) {
+    const lower = name.toLowerCase();
+    if (lower.startsWith('on') || lower === 'innerhtml' || lower === 'outerhtml' || lower === 'textcontent'
+        || lower === 'innertext' || lower === 'href' || lower === 'to' || lower === 'srcdoc'
+        || lower === 'formaction' || lower === 'action') {
+      continue;
+    }
+    if (lower === 'src' && !(element === 'img' && typeof value === 'string'
+                             && value.startsWith('data:image/png;base64,'))) {
+      continue;
+    }
+    out[name] = value;
+  }
+  return out;
+}
+
+// What travels back for an event: the value of an update, or a small description of a DOM event.
+function eventValue(args) {
+  const value = args[0];
+  if (value instanceof Event) {
+    const described = {};
+    if ('key' in value) described.key = value.key;
+    // A scrolled element says where it is, so that a list draws only the rows in view.
+    if (value.type === 'scroll' && value.target instanceof Element) {
+      described.scrollTop = value.target.scrollTop;
+      described.clientHeight = value.target.clientHeight;
+    }
+    if ('clientX' in value) {
+      described.clientX = value.clientX;
+      described.clientY = value.clientY;
+      described.button = value.button;
+    }
+    return described;
+  }
+  if (value === undefined) return null;
+  try {
+    return JSON.parse(JSON.stringify(value));
+  } catch {
+    return null;
+  }
+}
+
+function dispatch(id, value, done) {
+  if (bridge) {
+    bridge.dispatch(id, JSON.stringify(value), () => done && done());
+  }
+}
+
+function eventProp(event) {
+  if (event.startsWith('update:')) return 'onUpdate:' + event.slice('update:'.length);
+  return 'on' + event.charAt(0).toUpperCase() + event.slice(1);
+}
+
+function listeners(node, skip) {
+  const out = {};
+  for (const [event, id] of Object.entries(node.on ?? {})) {
+    if (skip && skip.has(event)) continue;
+    out[eventProp(event)] = (...args) => dispatch(id, eventValue(args));
+  }
+  return out;
+}
+
+// An element with two-way bound props keeps what the user typed while the change is on its way, so that an
+// older value coming back does not undo keystrokes or move the caret.
+const Bound = defineComponent({
+  props: { node: Object, extra: Object },
+  setup(props) {
+    const names = props.node.m;
+    const local = ref(Object.fromEntries(names.map((name) => [name, props.node.p?.[name]])));
+    let pending = 0;
+    for (const name of names) {
+      watch(() => props.node.p?.[name], (value) => {
+        if (pending === 0) local.value = { ...local.value, [name]: value };
+      });
+    }
+    return () => {
+      const node = props.node;
+      const skip = new Set(names.map((name) => 'update:' + name));
+      const bound = {};
+      for (const name of names) {
+        bound[name] = local.value[name];
+        const id = node.on?.['update:' + name];
+        bound[eventProp('update:' + name)] = (value) => {
+          local.value = { ...local.value, [name]: value };
+          pending += 1;
+          dispatch(id, eventValue([value]), () => { pending -= 1; });
+        };
+      }
+      return drawElement(node, mergeProps(props.extra ?? {}, bound, listeners(node, skip)));
+    };
+  },
+});
+
+const RefView = defineComponent({
+  props: { id: Number, extra: Object },
+  setup(props) {
+    return () => draw(trees[props.id], props.extra);
+  },
+});
+
+function drawChildren(list) {
+  return (list ?? []).map((child) => draw(child));
+}
+
+function drawElement(node, extraProps) {
+  const element = node.c;
+  const props = mergeProps(safeProps(element, node.p), extraProps);
+  if (htmlElements.has(element)) {
+    return h(element, props, element === 'img' || element === 'br' ? undefined : drawChildren(node.ch));
+  }
+  const component = vuetifyComponents[element];
+  if (!component) {
+    return h('span', { class: 'text-error' }, `Unknown element ${element}`);
+  }
+  const slots = {};
+  if (node.ch) slots.default = () => drawChildren(node.ch);
+  for (const [name, content] of Object.entries(node.s ?? {})) {
+    // Slot props (an activator's listeners and attributes) go onto the slot's top elements.
+    slots[name] = (slotProps) => content.map((child) => draw(child, slotProps?.props));
+  }
+  return h(component, props, slots);
+}
+
+function draw(node, extraProps) {
+  if (node === null || node === undefined) return null;
+  if (typeof node === 'string') return node;
+  if (typeof node.r === 'number') return h(RefView, { key: 'ref' + node.r, id: node.r, extra: extraProps });
+  if (node.m && node.m.length) return h(Bound, { key: node.p?.key, node, extra: extraProps });
+  return drawElement(node, mergeProps(extraProps ?? {}, listeners(node)));
+}
+
+// The page functions that the application may call, by name; nothing else runs.
+const pageFunctions = {
+  async clipboardWrite(text) {
+    await navigator.clipboard.writeText(String(text));
+    return null;
+  },
+  clipboardWriteFallback(text) {
+    const area = document.createElement('textarea');
+    area.value = String(text);
+    area.setAttribute('readonly', '');
+    area.style.position = 'fixed';
+    area.style.opacity = '0';
+    document.body.appendChild(area);
+    area.select();
+    const copied = document.execCommand('copy');
+    document.body.removeChild(area);
+    return copied;
+  },
+  setCookie(cookie) {
+    document.cookie = String(cookie);
+    return null;
+  },
+  getCookie() {
+    return document.cookie;
+  },
+  measureHeight() {
+    return document.body.scrollHeight;
+  },
+  measureWindowSize() {
+    return { width: window.innerWidth, height: window.innerHeight };
+  },
+  addWindowSizeListener() {
+    window.addEventListener('resize', () => bridge && bridge.updateWindowSize());
+    return null;
+  },
+  // Offers bytes (base64) as a download under the file name; the page writes nothing itself.
+  downloadFile(fileName, base64) {
+    const bytes = Uint8Array.from(atob(String(base64)), (c) => c.charCodeAt(0));
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = String(fileName);
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+    return null;
+  },
+  markdownResize() {
+    return null;
+  },
+  delayedMarkdownResize() {
+    return null;
+  },
+};
+
+async function runPageFunction(callId, name, argsJson) {
+  const fn = Object.prototype.hasOwnProperty.call(pageFunctions, name) ? pageFunctions[name] : null;
+  if (!fn) {
+    bridge.callResult(callId, false, JSON.stringify(`The page has no function ${name}.`));
+    return;
+  }
+  try {
+    const args = JSON.parse(argsJson);
+    const value = await fn(...(Array.isArray(args) ? args : []));
+    bridge.callResult(callId, true, JSON.stringify(value ?? null));
+  } catch (error) {
+    bridge.callResult(callId, false, JSON.stringify(String(error && error.message ? error.message : error)));
+  }
+}
+
+let painted = false;
+function applyPatch(text) {
+  const patch = JSON.parse(text);
+  for (const id of patch.removed ?? []) delete trees[id];
+  for (const [id, tree] of Object.entries(patch.trees ?? {})) trees[id] = tree;
+  if (typeof patch.root === 'number') state.root = patch.root;
+  if (!painted && state.root !== null && trees[state.root]) {
+    painted = true;
+    requestAnimationFrame(() => requestAnimationFrame(() => bridge.painted()));
+  }
+}
+
+const Root = defineComponent({
+  setup() {
+    return () => (state.root === null ? null : h(RefView, { id: state.root }));
+  },
+});
+
+const vuetify = createVuetify({
+  components: vuetifyComponents,
+  theme: {
+    defaultTheme: 'tavri',
+    themes: {
+      tavri: {
+        dark: false,
+        colors: {
+          primary: '#512BDF',
+          secondary: '#2B0B98',
+          background: '#F4F1FE',
+          surface: '#FFFFFF',
+          error: '#B3261E',
+        },
+      },
+      tavriDark: {
+        dark: true,
+        colors: { primary: '#B39DFF', secondary: '#7C5CFF', background: '#1A1130', surface: '#241A3D' },
+      },
+    },
+  },
+  defaults: { VBtn: { style: 'text-transform: none; letter-spacing: normal;' } },
+});
+
+createApp(Root).use(vuetify).mount('#app');
+
+new QWebChannel(qt.webChannelTransport, (channel) => {
+  bridge = channel.objects.bridge;
+  bridge.patch.connect(applyPatch);
+  bridge.pageCall.connect(runPageFunction);
+  bridge.ready();
+});
