@@ -7,8 +7,11 @@
 namespace Tavri::App::PasswordManager::Components {
 
 ViewNode Inbox::Render(RenderContext& context) {
-  return context.Child<MainScreenView>(
-      "main", [this](MainScreenView& view) { view.SetViewModel(App().Vm().SharedMainScreenVm()); });
+  return ViewNode("div")
+      .Class("tavri-inbox")
+      .TestId("main-page")
+      .Child(context.Child<MainScreenView>(
+          "main", [this](MainScreenView& view) { view.SetViewModel(App().Vm().SharedMainScreenVm()); }));
 }
 
 }  // namespace Tavri::App::PasswordManager::Components

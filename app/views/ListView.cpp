@@ -134,7 +134,7 @@ ViewNode ListView::Render(RenderContext&) {
       .Style("height: 100%; display: flex; flex-direction: column;")
       .Child(ViewNode("VSheet")
                  .Prop("elevation", 0)
-                 .Prop("height", ViewTexts::kSurfaceHeight)
+                 .Prop("height", "100%")
                  .Class("item-list-surface")
                  .Style("display: flex; flex-direction: column; min-height: 0;")
                  .Child(RenderToolRow())

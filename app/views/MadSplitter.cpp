@@ -119,7 +119,7 @@ std::string MadSplitter::StyleBlock() const {
          EffectiveBarStyle() + " }\n";
   css += root + " .mad-slider-" + instanceId_ + "-bar { " + EffectiveColor() + " " +
          (height.empty() ? "" : "--mad-pane-" + height) + " " + EffectiveBarStyle() + " }\n";
-  css += root + " .mad-pane-" + instanceId_ + "-content { " + height + " }\n";
+  css += root + " { " + height + " }\n";
   return css;
 }
 
@@ -156,13 +156,16 @@ ViewNode MadSplitter::Render(ViewNode startContent, ViewNode endContent) {
       .Child(std::move(endContent));
   ViewNode panes("div");
   panes.Class("mad-panes")
-      .Style("display: flex; flex-direction: row; width: 100%;")
+      .Style("display: flex; flex-direction: row; width: 100%; flex: 1 1 auto; min-height: 0;")
       .Child(std::move(start))
       .Child(ViewNode("div").Class("mad-divider").Style("flex: 0 0 1px; width: 1px;"))
       .Child(std::move(end));
 
   ViewNode root("div");
-  root.Class(Classname()).Style(Style.value_or("")).Child(std::move(slider)).Child(std::move(panes));
+  root.Class(Classname())
+      .Style("display: flex; flex-direction: column; " + Style.value_or(""))
+      .Child(std::move(slider))
+      .Child(std::move(panes));
   return ViewNode("div")
       .Class("mad-splitter-host")
       .Child(std::move(root))

@@ -17,7 +17,7 @@ class MadSplitter {
   enum class Color { Default, Primary, Secondary, Tertiary, Info, Success, Warning, Error, Dark, Surface };
   static std::string ColorName(Color color);
 
-  static constexpr const char* kDefaultBarStyle = "background-color: rgba(128, 128, 128, 0.35);";
+  static constexpr const char* kDefaultBarStyle = "background-color: rgba(128, 128, 128, 0.12);";
 
   MadSplitter();
 

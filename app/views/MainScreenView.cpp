@@ -52,7 +52,7 @@ ViewNode MainScreenView::Render(RenderContext& context) {
   splitter_.Bordered = false;
   splitter_.Sensitivity = kSplitterStep;
   splitter_.Height = ViewTexts::kSurfaceHeight;
-  splitter_.StyleContent = "overflow: hidden;";
+  splitter_.StyleContent = "overflow: hidden; height: 100%;";
   splitter_.Dimension = State().PersistentState().ListWidth();
   splitter_.DimensionChanged = [this](double value) { OnDimensionChanged(value); };
 

@@ -32,8 +32,18 @@ async function waitForCount(app, text) {
     { timeout: 15000, polling: 50 }, text);
 }
 
+// Waits until the list shows exactly these names, in any order.
+async function waitForNames(app, names) {
+  const wanted = JSON.stringify([...names].sort());
+  await app.page.waitForFunction((w) => JSON.stringify([...document.querySelectorAll('[data-testid="item-row"]')]
+    .map((tr) => tr.querySelectorAll('td')[2]?.innerText.trim()).sort()) === w, { timeout: 15000, polling: 50 }, wanted);
+}
+
 async function sortBy(app, key) {
   await app.click('sort-menu');
+  // The menu grows into place; a click during that lands beside the item.
+  await app.find(`sort-${key}`);
+  await new Promise((resolve) => setTimeout(resolve, 350));
   await app.click(`sort-${key}`);
   await app.page.waitForSelector(`[data-testid="sort-${key}"]`, { hidden: true, timeout: 5000 }).catch(() => {});
 }
@@ -54,12 +64,12 @@ e2eTest('browse, search and sort fifty items; sort order and list width survive 
   assert.deepEqual((await rowNames(app)).sort(), ['Bank', markupName].sort());
 
   await search(app, 'mail|savings');
-  await waitForCount(app, '2 items');
-  assert.deepEqual((await rowNames(app)).sort(), ['Bank', 'Mail account']);
+  await waitForNames(app, ['Bank', 'Mail account']);
+  assert.equal(await app.text('record-count'), '2 items');
 
   await search(app, '^item 0[1-3]$');
-  await waitForCount(app, '3 items');
-  assert.deepEqual((await rowNames(app)).sort(), ['Item 01', 'Item 02', 'Item 03']);
+  await waitForNames(app, ['Item 01', 'Item 02', 'Item 03']);
+  assert.equal(await app.text('record-count'), '3 items');
 
   // An invalid pattern keeps the list and says why.
   await search(app, 'item (0');

@@ -36,7 +36,11 @@ export async function answerQr(app, phone, { approve = true, except } = {}) {
 
 // A home with a seeded vault, the phone that keeps its keys, and the app on its main screen.
 export async function openVault(h, { count = 0, items, home, relay, phoneState, seed = true, startedAt } = {}) {
-  if (!home) ({ home, relay } = await h.homeWithRelay({ confirmed: true }));
+  if (!home) {
+    home = await h.home();
+    relay = await h.relay();
+    await home.writeSettings({ relayUrl: relay.url, confirmed: true, dataPath: home.dataDir });
+  }
   phoneState ??= path.join(h.resultsDir, 'phone-state');
   if (seed) await seedVault({ home, phoneState, count, items, resultsDir: h.resultsDir });
   const phone = await h.phone({ stateDir: phoneState });
