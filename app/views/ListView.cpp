@@ -127,6 +127,16 @@ void ListView::OnTableScrolled(double scrollTop, double clientHeight) {
 
 ViewNode ListView::Render(RenderContext&) {
   const auto& list = Context().Folder()->SearchedList();
+  if (!tableRendered_ && !selected_ && Vm()) {
+    // A list drawn again after another page (or first drawn after a reload) marks the item that the details
+    // show, which was chosen while no list was there to mark it.
+    if (const auto& shown = Vm()->DetailsVm().DataModel()) {
+      const auto& results = list.Results();
+      const auto found = std::find_if(results.begin(), results.end(),
+                                      [&](const auto& entry) { return entry->ResourceItem() == shown; });
+      if (found != results.end()) selected_ = *found;
+    }
+  }
   tableRendered_ = true;
   return ViewNode("div")
       .Class("item-list")

@@ -261,3 +261,34 @@ async function findItemFile(home, name, app) {
   const file = text.replace(/^Stored in /, '').trim();
   return path.join(home.dataDir, file);
 }
+
+e2eTest('a reload while another page is shown reaches no main-screen component, and the list is right after',
+  async (h) => {
+    const { app, phone } = await openVault(h, { items: seedItems });
+    await select(app, 'Charlie');
+    await app.click('drawer-toggle');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await app.click('nav-settings');
+    await app.find('settings-page');
+    assert.equal(await app.exists('main-screen'), false);
+
+    await app.click('drawer-toggle');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await app.click('drawer-reload');
+    await answerQr(app, phone);
+    await app.find('settings-page');
+    await app.waitForNoText('Opening the vault');
+
+    await app.click('drawer-toggle');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await app.click('nav-inbox');
+    await app.find('main-screen');
+    assert.deepEqual(await rowNames(app), ['Alpha', 'Bravo', 'Charlie', 'Delta']);
+    await waitForField(app, 'item-name', 'Alpha');
+    assert.match(await app.page.$eval('.item-row--selected', (tr) => tr.innerText), /Alpha/);
+    // The page's first renders after a navigation replace the handlers of the one before; a click in between
+    // would be dropped.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await select(app, 'Delta');
+    assert.equal(await app.text('record-count'), '4 items');
+  });
