@@ -125,6 +125,8 @@ e2eTest('details without the phone, the secret with one approval, edits with the
       .some((tr) => tr.innerText.includes('Charlie')), { timeout: 10000 });
     await assertNoApprovalAsked(app, 500);
     assert.equal(await fieldValue(app, 'item-name'), 'Delta');
+    await app.page.waitForFunction(() => document.querySelector('.item-row--selected')?.innerText.includes('Delta'),
+      { timeout: 5000 });
     assert.equal(Object.keys(await vaultFiles(home)).length, Object.keys(files).length - 1);
     assert.ok((await rowNames(app)).includes('Delta'));
   });
