@@ -14,6 +14,8 @@ QCoro::Task<> MainLayout::CheckMailClick() {
   }
 }
 
+QCoro::Task<> MainLayout::NewMessageClick() { co_await App().PerformNewItemShowClick(); }
+
 void MainLayout::TestClick() { App().PerformTest(); }
 
 ViewNode MainLayout::RenderAppBar() {
@@ -40,6 +42,12 @@ ViewNode MainLayout::RenderAppBar() {
                  .Prop("prependIcon", "mdi-import")
                  .TestId("menu-import")
                  .On("click", [this] { App().Navigate(std::string(ApplicationService::ImportRoute)); }));
+  list.Child(ViewNode("VDivider"));
+  list.Child(ViewNode("VListItem")
+                 .Prop("title", "Open all secrets")
+                 .Prop("prependIcon", "mdi-lock-open-variant-outline")
+                 .TestId("menu-open-all")
+                 .On("click", [this]() -> QCoro::Task<> { co_await App().DoOpenAllSecrets(); }));
   menu.Child(std::move(list));
   bar.Child(std::move(menu));
   return bar;

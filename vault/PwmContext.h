@@ -45,6 +45,9 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   // The open folder; a placeholder without key until the first open returns a folder.
   const std::shared_ptr<Client::Folder>& Folder() const { return folder_; }
   void SetFolder(std::shared_ptr<Client::Folder> folder) { folder_ = std::move(folder); }
+  // Whether the folder in Folder() opened, so that items may be written into it. False for the placeholder,
+  // after a failed open (also once its error text has been shown and cleared) and after an open that threw.
+  bool IsFolderOpen() const { return !WriteRefusal(*folder_); }
 
   // Opens the folder: first its lock (VaultLock: a folder that another process holds is a VaultFileError, and
   // a sort order outside 0..5 an invalid_argument, both before any approval), then its key with one approval

@@ -26,6 +26,6 @@ e2eTest('a second instance on the same data folder says so and writes nothing', 
   assert.deepEqual(await home.snapshot(), before);
 
   // The first window is unaffected.
-  assert.equal(await first.text('main-item-count'), 'No items');
+  assert.equal(await first.text('record-count'), '0 items');
   await first.close();
 }, { timeoutMs: 150000 });
