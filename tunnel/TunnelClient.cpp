@@ -231,8 +231,8 @@ std::shared_ptr<Vorkel::Common::Client::Api::HttpClient> TunnelClient::GetHttpCl
   return pollingTimeoutMs > LongPollThresholdMs ? pollingHttpClient_ : nullptr;
 }
 
-QCoro::Task<TunnelClient::SendPollResult> TunnelClient::SendPollWithCurrentMessageNumber(
-    std::optional<std::string> message, std::int32_t pollingTimeoutMs) {
+QCoro::Task<TunnelClient::SendPollResult> TunnelClient::ExchangeUnnumbered(std::optional<std::string> message,
+                                                                           std::int32_t pollingTimeoutMs) {
   try {
     MessageSendPollRequest request;
     request.SetTunnelHashId(tunnelHashId_);
@@ -251,6 +251,15 @@ QCoro::Task<TunnelClient::SendPollResult> TunnelClient::SendPollWithCurrentMessa
   } catch (const std::exception& failure) {
     co_return ErrorResponse<SendPollResponse>(failure);
   }
+}
+
+QCoro::Task<TunnelClient::SendPollResult> TunnelClient::SendPollWithCurrentMessageNumber(
+    std::optional<std::string> message, std::int32_t pollingTimeoutMs) {
+  SendPollResult result = co_await ExchangeUnnumbered(std::move(message), pollingTimeoutMs);
+  if (result.IsSuccess() && result.Data()) {
+    AcceptResponseNumber(result.Data()->MessageNumber());
+  }
+  co_return result;
 }
 
 TunnelClient::SendPollResult TunnelClient::CheckReply(SendPollResult result) {
@@ -275,10 +284,13 @@ TunnelClient::SendPollResult TunnelClient::CheckReply(SendPollResult result) {
   if (number > MaxMessageNumber) {
     return ErrorResponse<SendPollResponse>(NumberOutOfRangeText(number));
   }
-  if (number > 0) {
+  return result;
+}
+
+void TunnelClient::AcceptResponseNumber(std::int32_t number) {
+  if (number >= expectedResponseNumber_ && number > 0) {
     expectedResponseNumber_ = number + 1;
   }
-  return result;
 }
 
 std::optional<std::string> TunnelClient::RaiseMessageNumber() {
@@ -335,7 +347,7 @@ QCoro::Task<TunnelClient::MsgResult> TunnelClient::EncryptSendPollDecryptTypedMe
   } catch (const std::exception& failure) {
     return Ready(ErrorResponse<MsgHelper>(failure));
   }
-  return ReceiveDecrypted(SendPollWithCurrentMessageNumber(std::move(encrypted), pollingTimeoutMs));
+  return ReceiveDecrypted(ExchangeUnnumbered(std::move(encrypted), pollingTimeoutMs));
 }
 
 QCoro::Task<TunnelClient::SendPollResult> TunnelClient::EncryptSend(
@@ -350,11 +362,14 @@ QCoro::Task<TunnelClient::SendPollResult> TunnelClient::EncryptSendTypedMessage(
   } catch (const std::exception& failure) {
     return Ready(ErrorResponse<SendPollResponse>(failure));
   }
-  return SendPollWithCurrentMessageNumber(std::move(encrypted), -1);
+  return ExchangeUnnumbered(std::move(encrypted), -1);
 }
 
 QCoro::Task<TunnelClient::MsgResult> TunnelClient::PollDecrypt(std::int32_t pollingTimeoutMs) {
-  return ReceiveDecrypted(MessagePoll(pollingTimeoutMs));
+  if (std::optional<std::string> error = RaiseMessageNumber()) {
+    return Ready(ErrorResponse<MsgHelper>(std::move(error)));
+  }
+  return ReceiveDecrypted(ExchangeUnnumbered(std::nullopt, pollingTimeoutMs));
 }
 
 QCoro::Task<TunnelClient::MsgResult> TunnelClient::ReceiveDecrypted(QCoro::Task<SendPollResult> exchange) {
@@ -381,6 +396,11 @@ TunnelClient::MsgResult TunnelClient::DecryptIncoming(const SendPollResponse& re
     return ErrorResponse<MsgHelper>(VersionMismatchText(peerMessageProtocolVersion_.value_or(""), *version));
   }
   MsgHelper helper = DoubleDecrypt(reply.Message(), reply.MessageNumber(), *version);
+  // The number is part of the outer layer's associated data: only a reply that opened under the session key
+  // may move the expectation, or one forged high number would shut out every genuine message.
+  if (helper.OuterMessage()) {
+    AcceptResponseNumber(reply.MessageNumber());
+  }
   if (helper.OuterMessage() && !isPeerMessageProtocolVersionPinned_) {
     peerMessageProtocolVersion_ = version;
     isPeerMessageProtocolVersionPinned_ = true;

@@ -206,7 +206,11 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
 
   // The reason when the numbers are used up; the number is not raised then.
   std::optional<std::string> RaiseMessageNumber();
+  // The exchange and the checks of its reply, without moving the expected reply number.
+  QCoro::Task<SendPollResult> ExchangeUnnumbered(std::optional<std::string> message,
+                                                 std::int32_t pollingTimeoutMs);
   SendPollResult CheckReply(SendPollResult result);
+  void AcceptResponseNumber(std::int32_t number);
   QCoro::Task<MsgResult> ReceiveDecrypted(QCoro::Task<SendPollResult> exchange);
   // Raises the number and encrypts with the own keys; throws when either cannot be done.
   std::string NumberAndEncrypt(const Vorkel::Common::Proto::TypedMessage& message);
