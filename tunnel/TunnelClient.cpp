@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "common/client/OutsideText.h"
 #include "common/crypto/AsymmetricEncryption.h"
 #include "common/crypto/Hashes.h"
 #include "common/crypto/KeyGeneration.h"
@@ -185,12 +186,17 @@ const Proto::CryptoKey& TunnelClient::RequireSessionKey() const {
   return *sessionKey_;
 }
 
+qint64 TunnelClient::MaxReplyBytes(std::string_view path) const {
+  return path == SendPollPath ? MaxSendPollReplyBytes : TavriApiClient::MaxReplyBytes(path);
+}
+
 std::optional<std::string> TunnelClient::ValidateTunnelUrl(const std::optional<std::string>& address) {
   if (IsBlank(address)) {
     return std::string(BlankAddressText);
   }
   const std::string& text = *address;
-  const std::string lead = std::string(AddressLead) + text;
+  // The address may come from a discovery answer: only its start is quoted.
+  const std::string lead = std::string(AddressLead) + Vorkel::Common::Client::OutsideText::Prefix(text);
   if (text.find_first_of("#?&") != std::string::npos) {
     return lead + std::string(ForbiddenCharacterEnd);
   }
@@ -201,7 +207,8 @@ std::optional<std::string> TunnelClient::ValidateTunnelUrl(const std::optional<s
   const std::string scheme = url.scheme().toLower().toStdString();
   if (std::find(std::begin(AcceptedSchemes), std::end(AcceptedSchemes), scheme) ==
       std::end(AcceptedSchemes)) {
-    return lead + std::string(SchemeMiddle) + scheme + std::string(SchemeEnd);
+    return lead + std::string(SchemeMiddle) + Vorkel::Common::Client::OutsideText::Prefix(scheme) +
+           std::string(SchemeEnd);
   }
   if (!url.userInfo().isEmpty()) {
     return lead + std::string(UserInfoEnd);

@@ -58,6 +58,9 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
   static constexpr std::string_view AeadSeparator = Shared::TunnelProtocol::AeadSeparator;
   // Polls that may wait longer than this go through the long-poll HTTP client.
   static constexpr std::int32_t LongPollThresholdMs = 10000;
+  // A send-and-poll reply carries one peer message; the largest genuine one, a key-operation reply for a
+  // vault of 100,000 items, is well below this. Other answers of the relay are small.
+  static constexpr qint64 MaxSendPollReplyBytes = 256LL * 1024 * 1024;
   // The highest message number either end may use, so that the number after it still fits.
   static constexpr std::int32_t MaxMessageNumber = std::numeric_limits<std::int32_t>::max() - 1;
 
@@ -68,6 +71,8 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
                std::optional<std::string> direction,
                std::shared_ptr<Vorkel::Common::Client::Cookie::ICookieProvider> cookieProvider,
                Timeouts timeouts = {});
+  qint64 MaxReplyBytes(std::string_view path) const override;
+
   // Without a base address, which InitFromQrCommand sets later.
   TunnelClient(std::optional<std::string> direction, std::optional<std::string> appName,
                std::shared_ptr<Vorkel::Common::Client::Cookie::ICookieProvider> cookieProvider,

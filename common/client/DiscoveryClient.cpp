@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "common/client/HttpClient.h"
+#include "common/client/OutsideText.h"
 #include "common/proto/Errors.h"
 
 namespace Tavri::Discovery::Client {
@@ -62,7 +63,8 @@ std::string DecodeBody(const HttpResponseMessage& response) {
   QStringDecoder decoder(charset ? charset->constData() : "UTF-8");
   if (!decoder.isValid()) {
     throw Vorkel::Common::ArgumentError("The discovery answer uses the unknown character set '" +
-                                        charset->toStdString() + "'");
+                                        Vorkel::Common::Client::OutsideText::Prefix(charset->toStdString()) +
+                                        "'");
   }
   const QString text = decoder.decode(response.Body);
   return text.toStdString();
@@ -126,10 +128,12 @@ QCoro::Task<DiscoveryClient::Result> DiscoveryClient::FetchDomainConfigurationAs
     if (!request.Url.isValid() || request.Url.isRelative()) {
       throw Vorkel::Common::ArgumentError("'" + address + "' is not a valid discovery address");
     }
+    request.MaxResponseBytes = MaxAnswerBytes;
     const HttpResponseMessage answer = co_await client->SendAsync(std::move(request));
     answer.EnsureSuccessStatusCode();
     Proto::TavriConfiguration configuration;
     configuration.SetTunnelServiceUri(DecodeBody(answer));
+    answer.EnsureWithinTimeout();
     response.SetTavriConfiguration(std::move(configuration));
   } catch (const std::exception& failure) {
     co_return ErrorResponse<Shared::Discovery::TavriDiscoveryResponse>(failure);

@@ -14,6 +14,7 @@
 #include "common/client/CancelledError.h"
 #include "common/client/HttpRequestError.h"
 #include "common/client/NetworkError.h"
+#include "common/client/OutsideText.h"
 #include "common/client/TimeoutError.h"
 
 namespace Vorkel::Common::Client::Api {
@@ -61,10 +62,36 @@ struct LaterDeleter {
 
 // Why a request was abandoned. It is shared with the cancellation callback, which can outlive the request.
 struct Abandonment {
-  enum class Reason { None, TimedOut, Cancelled };
+  enum class Reason { None, TimedOut, Cancelled, Refused };
   Reason reason = Reason::None;
-  std::string timeoutText;
+  std::string text;
 };
+
+std::string SizeText(qint64 bytes) {
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  }
+  if (bytes >= 1024 && bytes % 1024 == 0) {
+    return std::to_string(bytes / 1024) + " KiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string TooLargeText(qint64 limit) {
+  return "The answer is larger than the " + SizeText(limit) + " that this kind of answer may have";
+}
+
+// Scheme, host and port; a port left out counts as the scheme's default.
+bool IsSameOrigin(const QUrl& a, const QUrl& b) {
+  const QString scheme = a.scheme().toLower();
+  const int defaultPort = scheme == "https" ? 443 : 80;
+  return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower() &&
+         a.port(defaultPort) == b.port(defaultPort);
+}
+
+// Time enough for every request of a retired manager to end by its own time-out, and for a busy network
+// thread to finish reading what a hostile server sent, so that deleting the manager does not wait for it.
+constexpr std::chrono::milliseconds MinimumRetirement{120'000};
 
 // Aborting emits the reply's finished signal at once, which resumes the waiting coroutine inside the caller
 // of the abort; a queued abort lets the timer or the cancelling caller return first.
@@ -84,6 +111,9 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
 
 QNetworkReply* Start(QNetworkAccessManager& manager, const HttpRequestMessage& message) {
   QNetworkRequest request(message.Url);
+  // Each redirect is judged by the redirected handler in SendAsync.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(HttpClient::MaxRedirects);
   // The API client writes and keeps its cookies itself; Qt's own cookie jar would add and keep others.
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -102,9 +132,15 @@ void HttpResponseMessage::EnsureSuccessStatusCode() const {
   if (!IsSuccessStatusCode()) {
     std::string text = "The service answered with status " + std::to_string(StatusCode);
     if (!ReasonPhrase.isEmpty()) {
-      text += " " + ReasonPhrase.toStdString();
+      text += " " + Client::OutsideText::Prefix(ReasonPhrase.toStdString());
     }
     throw HttpRequestError(text);
+  }
+}
+
+void HttpResponseMessage::EnsureWithinTimeout() const {
+  if (std::chrono::steady_clock::now() > Deadline) {
+    throw TimeoutError("The answer was not read within the request's time-out");
   }
 }
 
@@ -131,21 +167,33 @@ HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, std::chrono::mi
 // Requests may still be unwinding inside the access manager's signals; it goes once the event loop is back.
 HttpClient::~HttpClient() { manager_.release()->deleteLater(); }
 
+void HttpClient::RetireManager() {
+  QNetworkAccessManager* retired = manager_.release();
+  manager_ = std::make_unique<QNetworkAccessManager>();
+  const auto retirement = std::max(MinimumRetirement, timeout_ + connectTimeout_);
+  QTimer::singleShot(retirement, retired, [retired] { retired->deleteLater(); });
+}
+
 QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage message,
                                                        std::shared_ptr<CancellationSource> cancellation) {
   if (cancellation && cancellation->IsCancellationRequested()) {
     throw CancelledError(std::string(CancelledText));
   }
+  const auto deadline = std::chrono::steady_clock::now() + timeout_;
+  const qint64 maxBytes = message.MaxResponseBytes;
   std::unique_ptr<QNetworkReply, LaterDeleter> reply(Start(*manager_, message));
   const QPointer<QNetworkReply> guardedReply(reply.get());
   auto abandonment = std::make_shared<Abandonment>();
 
-  auto abandonForTime = [abandonment, guardedReply](std::string text) {
+  auto abandon = [abandonment, guardedReply](Abandonment::Reason reason, std::string text) {
     if (abandonment->reason == Abandonment::Reason::None) {
-      abandonment->reason = Abandonment::Reason::TimedOut;
-      abandonment->timeoutText = std::move(text);
+      abandonment->reason = reason;
+      abandonment->text = std::move(text);
     }
     AbortLater(guardedReply);
+  };
+  auto abandonForTime = [abandon](std::string text) {
+    abandon(Abandonment::Reason::TimedOut, std::move(text));
   };
 
   QTimer requestTimer;
@@ -166,6 +214,34 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectTimer,
                    [&connectTimer] { connectTimer.stop(); });
 
+  const QUrl origin = message.Url;
+  QObject::connect(
+      reply.get(), &QNetworkReply::redirected, reply.get(), [abandon, origin, guardedReply](const QUrl& to) {
+        if (IsSameOrigin(origin, to)) {
+          emit guardedReply->redirectAllowed();
+          return;
+        }
+        abandon(Abandonment::Reason::Refused, "The service redirected the request to another server (" +
+                                                  Client::OutsideText::Prefix(to.toString().toStdString()) +
+                                                  "), which was not followed");
+      });
+
+  // The size is checked as the body comes in, and the announced size before it does; the read buffer stops
+  // Qt from taking in more than one byte beyond the limit while the abort is on its way.
+  reply->setReadBufferSize(maxBytes + 1);
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                   [abandon, guardedReply, maxBytes] {
+                     const QVariant announced = guardedReply->header(QNetworkRequest::ContentLengthHeader);
+                     if (announced.isValid() && announced.toLongLong() > maxBytes) {
+                       abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
+                     }
+                   });
+  QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [abandon, guardedReply, maxBytes] {
+    if (guardedReply->bytesAvailable() > maxBytes) {
+      abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
+    }
+  });
+
   if (cancellation) {
     cancellation->OnCancel([abandonment, guardedReply] {
       if (abandonment->reason == Abandonment::Reason::None) {
@@ -182,14 +258,20 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
 
   const QNetworkReply::NetworkError error = reply->error();
   if (error == QNetworkReply::OperationCanceledError) {
-    if (abandonment->reason == Abandonment::Reason::TimedOut) {
-      throw TimeoutError(abandonment->timeoutText);
+    RetireManager();
+    switch (abandonment->reason) {
+      case Abandonment::Reason::TimedOut:
+        throw TimeoutError(abandonment->text);
+      case Abandonment::Reason::Refused:
+        throw HttpRequestError(abandonment->text);
+      case Abandonment::Reason::Cancelled:
+      case Abandonment::Reason::None:
+        throw CancelledError(std::string(CancelledText));
     }
-    throw CancelledError(std::string(CancelledText));
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (error != QNetworkReply::NoError && !(status.isValid() && IsStatusReport(error))) {
-    const std::string report = reply->errorString().toStdString();
+    const std::string report = Client::OutsideText::Prefix(reply->errorString().toStdString(), 300);
     throw HttpRequestError("The request got no usable answer: " + report, NetworkError(report));
   }
   if (!status.isValid()) {
@@ -200,7 +282,12 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   response.StatusCode = status.toInt();
   response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
   response.Headers = reply->rawHeaderPairs();
+  // The body may have ended before a queued abort for its size came into effect.
+  if (reply->bytesAvailable() > maxBytes) {
+    throw HttpRequestError(TooLargeText(maxBytes));
+  }
   response.Body = reply->readAll();
+  response.Deadline = deadline;
   co_return response;
 }
 
