@@ -81,14 +81,6 @@ std::string TooLargeText(qint64 limit) {
   return "The answer is larger than the " + SizeText(limit) + " that this kind of answer may have";
 }
 
-// Scheme, host and port; a port left out counts as the scheme's default.
-bool IsSameOrigin(const QUrl& a, const QUrl& b) {
-  const QString scheme = a.scheme().toLower();
-  const int defaultPort = scheme == "https" ? 443 : 80;
-  return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower() &&
-         a.port(defaultPort) == b.port(defaultPort);
-}
-
 // Time enough for every request of a retired manager to end by its own time-out, and for a busy network
 // thread to finish reading what a hostile server sent, so that deleting the manager does not wait for it.
 constexpr std::chrono::milliseconds MinimumRetirement{120'000};
@@ -111,8 +103,7 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
 
 QNetworkReply* Start(QNetworkAccessManager& manager, const HttpRequestMessage& message) {
   QNetworkRequest request(message.Url);
-  // Each redirect is judged by the redirected handler in SendAsync.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   request.setMaximumRedirectsAllowed(HttpClient::MaxRedirects);
   // The API client writes and keeps its cookies itself; Qt's own cookie jar would add and keep others.
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -214,21 +205,9 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectTimer,
                    [&connectTimer] { connectTimer.stop(); });
 
-  const QUrl origin = message.Url;
-  QObject::connect(
-      reply.get(), &QNetworkReply::redirected, reply.get(), [abandon, origin, guardedReply](const QUrl& to) {
-        if (IsSameOrigin(origin, to)) {
-          emit guardedReply->redirectAllowed();
-          return;
-        }
-        abandon(Abandonment::Reason::Refused, "The service redirected the request to another server (" +
-                                                  Client::OutsideText::Prefix(to.toString().toStdString()) +
-                                                  "), which was not followed");
-      });
-
-  // The size is checked as the body comes in, and the announced size before it does; the read buffer stops
-  // Qt from taking in more than one byte beyond the limit while the abort is on its way.
-  reply->setReadBufferSize(maxBytes + 1);
+  // The size is checked before the body comes, against the announced size, and as it comes in: the body is
+  // taken out of the reply as it arrives, so Qt's buffers never hold more than the latest piece.
+  auto body = std::make_shared<QByteArray>();
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
                    [abandon, guardedReply, maxBytes] {
                      const QVariant announced = guardedReply->header(QNetworkRequest::ContentLengthHeader);
@@ -236,11 +215,19 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
                        abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
                      }
                    });
-  QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [abandon, guardedReply, maxBytes] {
-    if (guardedReply->bytesAvailable() > maxBytes) {
-      abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
-    }
-  });
+  QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                   [abandon, abandonment, guardedReply, maxBytes, body] {
+                     const QByteArray piece = guardedReply->readAll();
+                     if (abandonment->reason != Abandonment::Reason::None) {
+                       return;
+                     }
+                     if (body->size() + piece.size() > maxBytes) {
+                       body->clear();
+                       abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
+                       return;
+                     }
+                     body->append(piece);
+                   });
 
   if (cancellation) {
     cancellation->OnCancel([abandonment, guardedReply] {
@@ -270,6 +257,17 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
     }
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (error == QNetworkReply::InsecureRedirectError) {
+    throw HttpRequestError(
+        "The service redirected the request to another server (" +
+        Client::OutsideText::Prefix(
+            reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString().toStdString()) +
+        "), which was not followed");
+  }
+  if (error == QNetworkReply::TooManyRedirectsError) {
+    throw HttpRequestError("The service redirected the request more than " +
+                           std::to_string(HttpClient::MaxRedirects) + " times");
+  }
   if (error != QNetworkReply::NoError && !(status.isValid() && IsStatusReport(error))) {
     const std::string report = Client::OutsideText::Prefix(reply->errorString().toStdString(), 300);
     throw HttpRequestError("The request got no usable answer: " + report, NetworkError(report));
@@ -283,10 +281,12 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
   response.Headers = reply->rawHeaderPairs();
   // The body may have ended before a queued abort for its size came into effect.
-  if (reply->bytesAvailable() > maxBytes) {
-    throw HttpRequestError(TooLargeText(maxBytes));
+  if (abandonment->reason == Abandonment::Reason::Refused ||
+      body->size() + reply->bytesAvailable() > maxBytes) {
+    throw HttpRequestError(abandonment->text.empty() ? TooLargeText(maxBytes) : abandonment->text);
   }
-  response.Body = reply->readAll();
+  body->append(reply->readAll());
+  response.Body = std::move(*body);
   response.Deadline = deadline;
   co_return response;
 }
