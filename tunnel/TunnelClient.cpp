@@ -174,16 +174,16 @@ std::string TunnelClient::GetQrString(std::string_view command) const {
   qr.SetCmd(std::string(command));
   qr.SetServer(BaseUrl().value_or(""));
   qr.SetClientPubHash(tunnelHashId_.value_or(""));
-  qr.SetSessionKey(Proto::ProtoBase::GetBase64String(RequireSessionKey()));
+  qr.SetSessionKey(Proto::ProtoBase::GetBase64String(RequireSessionKey()));  // wiped with qr
   qr.SetClientProtocolVersion(std::string(CurrentMessageProtocolVersion));
   return qr.ToQrString();
 }
 
 const Proto::CryptoKey& TunnelClient::RequireSessionKey() const {
-  if (!sessionKey_) {
+  if (!*sessionKey_) {
     throw Vorkel::Common::InvalidOperationError(std::string(NoSessionKeyText));
   }
-  return *sessionKey_;
+  return **sessionKey_;
 }
 
 qint64 TunnelClient::MaxReplyBytes(std::string_view path) const {
@@ -561,18 +561,18 @@ MsgHelper TunnelClient::DoubleDecrypt(const std::optional<std::string>& encrypte
 
 MsgHelper TunnelClient::DoubleDecrypt(const Proto::SymEncryptedBytes* encrypted, std::int32_t messageNumber,
                                       std::string_view protocolVersion) const {
-  if (!sessionKey_) {
+  if (!*sessionKey_) {
     return WithError(MsgHelper(), std::string(NoSessionKeyText));
   }
-  return DoubleDecrypt(encrypted, *sessionKey_, OwnKeyItem(), IncomingAead(messageNumber, protocolVersion));
+  return DoubleDecrypt(encrypted, **sessionKey_, OwnKeyItem(), IncomingAead(messageNumber, protocolVersion));
 }
 
 MsgHelper TunnelClient::DoubleDecrypt(const std::optional<std::string>& encryptedBase64,
                                       std::int32_t messageNumber, std::string_view protocolVersion) const {
-  if (!sessionKey_) {
+  if (!*sessionKey_) {
     return WithError(MsgHelper(), std::string(NoSessionKeyText));
   }
-  return DoubleDecrypt(encryptedBase64, *sessionKey_, OwnKeyItem(),
+  return DoubleDecrypt(encryptedBase64, **sessionKey_, OwnKeyItem(),
                        IncomingAead(messageNumber, protocolVersion));
 }
 

@@ -16,6 +16,7 @@
 #include "common/client/ICookieProvider.h"
 #include "common/client/JsonSerializerOptions.h"
 #include "common/client/TavriApiClient.h"
+#include "common/crypto/Secret.h"
 #include "common/proto/Keys.h"
 #include "common/proto/SymmetricCiphertexts.h"
 #include "common/proto/TypedContainers.h"
@@ -90,7 +91,7 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
   void InitJsonOptions();
   void InitPollingClient();
 
-  const std::optional<Vorkel::Common::Proto::CryptoKey>& SessionKey() const { return sessionKey_; }
+  const std::optional<Vorkel::Common::Proto::CryptoKey>& SessionKey() const { return *sessionKey_; }
   void SetSessionKey(std::optional<Vorkel::Common::Proto::CryptoKey> key) { sessionKey_ = std::move(key); }
   const std::optional<AsymKeyItem>& SenderAsym() const { return senderAsym_; }
   void SetSenderAsym(std::optional<AsymKeyItem> item) { senderAsym_ = std::move(item); }
@@ -225,7 +226,8 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
   Timeouts timeouts_;
   std::shared_ptr<Vorkel::Common::Client::Api::HttpClient> pollingHttpClient_;
   std::string direction_;
-  std::optional<Vorkel::Common::Proto::CryptoKey> sessionKey_;
+  // The session key and the own key pair are wiped whenever a set-up replaces them and when the client goes.
+  Vorkel::Common::Crypto::Secret<std::optional<Vorkel::Common::Proto::CryptoKey>> sessionKey_;
   std::optional<AsymKeyItem> senderAsym_;
   std::optional<AsymKeyItem> receiverAsym_;
   std::optional<Vorkel::Common::Bytes> senderPubKeyBytes_;
