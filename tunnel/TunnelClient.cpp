@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "common/client/OutsideText.h"
+#include "common/client/ProtobufLogRouting.h"
 #include "common/crypto/AsymmetricEncryption.h"
 #include "common/crypto/Hashes.h"
 #include "common/crypto/KeyGeneration.h"
@@ -101,6 +102,8 @@ TunnelClient::TunnelClient(std::optional<std::string> baseUrl, std::optional<std
     : TavriApiClient(std::move(baseUrl), std::move(appName), std::move(cookieProvider), timeouts.request),
       timeouts_(timeouts),
       direction_(direction.value_or(std::string(DirectionClient))) {
+  // The peer's records are parsed here; what protobuf says about a broken one belongs in the log.
+  Vorkel::Common::Client::ProtobufLogRouting::Install();
   InitPollingClient();
   InitJsonOptions();
 }
