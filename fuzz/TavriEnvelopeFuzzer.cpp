@@ -14,6 +14,8 @@ namespace Records = Tavri::Proto::Records;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto envelope = Fuzz::ReadStableRecord<Tavri::Proto::TavriEnvelope>(std::span(data, size));
   if (!envelope) return 0;
+  // As in ReadStableRecord: protobuf's line for each refused text would dominate the run.
+  const google::protobuf::LogSilencer silencer;
   Fuzz::IgnoringDocumentedFailures(
       [&] { static_cast<void>(Records::TavriEnvelope::GetIdentityData(*envelope)); });
   Fuzz::IgnoringDocumentedFailures(
