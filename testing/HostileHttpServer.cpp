@@ -154,6 +154,11 @@ HostileHttpServer::~HostileHttpServer() {
   }
 }
 
+bool HostileHttpServer::WaitForAnswersToEnd(std::chrono::milliseconds atMost) {
+  std::unique_lock lock(mutex_);
+  return clientsLeft_.wait_for(lock, atMost, [this] { return answering_ == 0; });
+}
+
 std::string HostileHttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::vector<HostileRequest> HostileHttpServer::Requests() const {
@@ -190,11 +195,28 @@ void HostileHttpServer::Serve(int socket) {
     {
       const std::lock_guard lock(mutex_);
       requests_.push_back(request);
+      ++answering_;
     }
     handler_(request, connection);
     request = {};
+    if (!connection.Ending()) {
+      const std::lock_guard lock(mutex_);
+      --answering_;
+      clientsLeft_.notify_all();
+    }
   }
   shutdown(socket, SHUT_WR);
+  if (connection.Ending()) {
+    // The answer is over once the client has closed its end, whatever it still had to read.
+    char buffer[4096];
+    while (!stopping_) {
+      pollfd ready{socket, POLLIN, 0};
+      if (poll(&ready, 1, 50) > 0 && recv(socket, buffer, sizeof buffer, 0) <= 0) break;
+    }
+    const std::lock_guard lock(mutex_);
+    --answering_;
+    clientsLeft_.notify_all();
+  }
   // The socket is closed by the destructor, so that its number is not reused while it may still be shut down.
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,9 @@ class HostileHttpServer {
   // "http://127.0.0.1:<port>", with no slash at the end.
   std::string BaseUrl() const;
   std::vector<HostileRequest> Requests() const;
+  // Waits until no answer is being written and every connection ended by its answer has been closed by the
+  // client. A client that closes has read, or thrown away, all that it was sent; false after atMost.
+  bool WaitForAnswersToEnd(std::chrono::milliseconds atMost);
 
   // A complete answer with a body and the given extra header lines, each ending in CRLF.
   static std::string Answer(int status, std::string_view body, std::string_view extraHeaders = {});
@@ -73,6 +77,8 @@ class HostileHttpServer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
+  std::condition_variable clientsLeft_;
+  int answering_ = 0;
   std::vector<HostileRequest> requests_;
   std::vector<int> sockets_;
   std::vector<std::thread> connections_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <nlohmann/json.hpp>
 
@@ -164,6 +165,14 @@ TEST_P(HostileRelayTest, GetsAClearErrorAndNothingMore) {
   const Outcome next = Exchange();
   EXPECT_TRUE(next.success) << next.message.substr(0, 300);
   EXPECT_LT(next.elapsedMs, (RequestTimeout + 500ms).count());
+
+  // Qt's network thread may still be reading what the server sent (a huge header line takes it about a
+  // minute); it closes the connection once it is done. A test that ended earlier would leave it busy at exit.
+  QElapsedTimer clock;
+  clock.start();
+  while (!server_.WaitForAnswersToEnd(10ms) && clock.elapsed() < 180'000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
 }
 
 const HostileCase HostileCases[] = {

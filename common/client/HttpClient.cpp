@@ -3,6 +3,7 @@
 #include <coroutine>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -155,12 +156,19 @@ HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, std::chrono::mi
       timeout_(timeout),
       manager_(std::make_unique<QNetworkAccessManager>()) {}
 
-// Requests may still be unwinding inside the access manager's signals; it goes once the event loop is back.
-HttpClient::~HttpClient() { manager_.release()->deleteLater(); }
+// Requests may still be unwinding inside the access manager's signals; it goes once the event loop is back, or
+// with the application should no event loop run again.
+HttpClient::~HttpClient() {
+  QNetworkAccessManager* manager = manager_.release();
+  manager->setParent(QCoreApplication::instance());
+  manager->deleteLater();
+}
 
 void HttpClient::RetireManager() {
   QNetworkAccessManager* retired = manager_.release();
   manager_ = std::make_unique<QNetworkAccessManager>();
+  // Should the application end first, it takes the retired manager with it.
+  retired->setParent(QCoreApplication::instance());
   const auto retirement = std::max(MinimumRetirement, timeout_ + connectTimeout_);
   QTimer::singleShot(retirement, retired, [retired] { retired->deleteLater(); });
 }
