@@ -156,8 +156,8 @@ HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, std::chrono::mi
       timeout_(timeout),
       manager_(std::make_unique<QNetworkAccessManager>()) {}
 
-// Requests may still be unwinding inside the access manager's signals; it goes once the event loop is back, or
-// with the application should no event loop run again.
+// Requests may still be unwinding inside the access manager's signals; it goes once the event loop is back,
+// or with the application should no event loop run again.
 HttpClient::~HttpClient() {
   QNetworkAccessManager* manager = manager_.release();
   manager->setParent(QCoreApplication::instance());
