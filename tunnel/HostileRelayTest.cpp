@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -234,6 +235,15 @@ const HostileCase HostileCases[] = {
        return connection.Write(HostileHttpServer::Answer(200, "[\"" + std::string(500'000, 'x')));
      },
      "parse error", 1000ms},
+    // The whole answer is in just before the time-out; reading it takes the exchange past it.
+    {"AnswerReadPastTheTimeOut", Peer::RelaySendPoll,
+     [](const auto&, auto& connection, const Places&) {
+       std::this_thread::sleep_for(RequestTimeout - 700ms);
+       nlohmann::json envelope = {{"Status", ""}, {"Message", ""}, {"FriendlyMessage", ""}};
+       envelope["Data"] = {{"Message", std::string(60'000'000, 'x')}, {"MessageNumber", 0}};
+       return connection.Write(HostileHttpServer::Answer(200, envelope.dump()));
+     },
+     "within", RequestTimeout + 3000ms},
     {"StreamedBodyBeyondItsCap", Peer::RelayStatus,
      [](const auto&, auto& connection, const Places&) {
        return StreamUnannounced(connection, 50 * 1024 * 1024);
