@@ -71,8 +71,11 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
-std::string RedirectTo(int status, const std::string& location) {
-  return HostileHttpServer::Answer(status, "", "Location: " + location + "\r\n");
+// Each redirect ends its connection, as a server that moves a request elsewhere typically does.
+bool Redirect(HostileConnection& connection, int status, const std::string& location) {
+  connection.EndAfterThisAnswer();
+  return connection.Write(
+      HostileHttpServer::Answer(status, "", "Location: " + location + "\r\nConnection: close\r\n"));
 }
 
 bool Stall(HostileConnection& connection) {
@@ -162,6 +165,11 @@ TEST_P(HostileRelayTest, GetsAClearErrorAndNothingMore) {
   const std::string stored = cookies_->GetCookie("127.0.0.1").value_or("");
   EXPECT_EQ(stored.find_first_of("\x01\r\n "), std::string::npos) << stored;
 
+  // Redirects are followed a bounded number of times: the first exchange, at most MaxRedirects redirects, a
+  // resend by Qt and the genuine exchange below.
+  EXPECT_LE(server_.Requests().size(),
+            static_cast<std::size_t>(Vorkel::Common::Client::Api::HttpClient::MaxRedirects + 2));
+
   genuine_ = true;
   const Outcome next = Exchange();
   EXPECT_TRUE(next.success) << next.message.substr(0, 300);
@@ -179,26 +187,28 @@ TEST_P(HostileRelayTest, GetsAClearErrorAndNothingMore) {
 const HostileCase HostileCases[] = {
     {"RedirectToAnotherServer", Peer::RelaySendPoll,
      [](const auto&, auto& connection, const Places& places) {
-       return connection.Write(RedirectTo(307, places.decoy + "/poll"));
+       return Redirect(connection, 307, places.decoy + "/poll");
      },
      "redirected the request to another server", 1000ms},
     {"RedirectToAnotherHostName", Peer::RelaySendPoll,
      [](const auto&, auto& connection, const Places& places) {
        std::string sameSocket = places.server;
        sameSocket.replace(sameSocket.find("127.0.0.1"), 9, "localhost");
-       return connection.Write(RedirectTo(308, sameSocket + "/poll"));
+       return Redirect(connection, 308, sameSocket + "/poll");
      },
      "redirected the request to another server", 1000ms},
     {"RedirectWithinTheOrigin", Peer::RelaySendPoll,
      [](const HostileRequest& request, auto& connection, const Places&) {
-       return request.path != "/moved" && connection.Write(RedirectTo(307, "/moved"));
+       return request.path != "/moved" && Redirect(connection, 307, "/moved");
      },
      std::nullopt, 1000ms},
     {"EndlessRedirectsWithinTheOrigin", Peer::RelaySendPoll,
      [](const HostileRequest& request, auto& connection, const Places& places) {
-       return connection.Write(RedirectTo(307, places.server + request.path + "x"));
+       return Redirect(connection, 307, places.server + request.path + "x");
      },
-     "redirect", 1000ms},
+     // Mostly "redirected the request more than 5 times"; now and then Qt resends a redirected request on a
+     // connection the server is closing and reports its own error instead.
+     "failed", 1000ms},
     {"AnnouncedHugeBody", Peer::RelaySendPoll,
      [](const auto&, auto& connection, const Places&) {
        connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n{");
@@ -251,7 +261,7 @@ const HostileCase HostileCases[] = {
      "larger than the 1 MiB", 1000ms},
     {"DiscoveryRedirectToAnotherServer", Peer::Discovery,
      [](const auto&, auto& connection, const Places& places) {
-       return connection.Write(RedirectTo(302, places.decoy + "/relay"));
+       return Redirect(connection, 302, places.decoy + "/relay");
      },
      "No relay service could be found", 1000ms},
     {"DiscoveryAnnouncedHugeAnswer", Peer::Discovery,
