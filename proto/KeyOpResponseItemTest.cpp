@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/proto/ProtoBase.h"
 #include "common/proto/TestHex.h"
+#include "proto/KeyOpResponse.pb.h"
 
 namespace Tavri::Proto {
 namespace {
@@ -36,6 +38,23 @@ TEST(KeyOpResponseItemTest, DerivedBytes) {
   EXPECT_EQ(Records::KeyOpResponseItem::NewAdIdBytes(item), Hex("01 02 03"));
   EXPECT_EQ(Records::KeyOpResponseItem::NewAdBytes(item), Hex("01 02"));
   EXPECT_EQ(Records::KeyOpResponseItem::IdBytes(item), Hex("03"));
+}
+
+// The phone's reason is free text: one that is not valid UTF-8 must fail its own item, not every item of the
+// reply.
+TEST(KeyOpResponseItemTest, AReasonThatIsNotUtf8FailsOnlyItsOwnItem) {
+  KeyOpResponse written;
+  written.add_items()->set_index(1);
+  written.mutable_items(0)->set_error_message("bad \xFF\xFE text");
+  written.add_items()->set_index(2);
+  written.mutable_items(1)->set_identity_data_bytes("id");
+
+  const auto read =
+      Vorkel::Common::Proto::Create<KeyOpResponse>(Vorkel::Common::AsBytes(written.SerializeAsString()));
+  ASSERT_EQ(read.items_size(), 2);
+  EXPECT_TRUE(Records::KeyOpResponseItem::IsError(read.items(0)));
+  EXPECT_FALSE(Records::KeyOpResponseItem::IsError(read.items(1)));
+  EXPECT_EQ(read.items(1).identity_data_bytes(), "id");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "common/crypto/Secret.h"
 #include "common/proto/Errors.h"
 #include "proto/Decoders.h"
 #include "session/ClientContext.h"
@@ -19,8 +20,9 @@ QCoro::Task<ClientContext::MessageResult> ClientContext::ExecuteQrCommandAsync(
     InitClientApplicationWithMostRecentReceiverKey();
   }
   RequireUI().SetTunnelServiceUri(client.BaseUrl().value_or(""));
-  std::string qrText = client.GetQrString(command);
-  co_await RequireUI().ShowQrCodeWindowAsync(std::string(SessionTexts::QrWindowTitle), std::move(qrText));
+  // The text carries the session key: this copy is wiped when the command ends; the window is handed its own.
+  const Vorkel::Common::Crypto::Secret<std::string> qrText = client.GetQrString(command);
+  co_await RequireUI().ShowQrCodeWindowAsync(std::string(SessionTexts::QrWindowTitle), *qrText);
   MessageResult result;
   try {
     result = co_await MainFlowAsync(request);

@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 
+#include "common/client/OutsideText.h"
+#include "common/crypto/RandomValues.h"
 #include "common/crypto/SymmetricEncryption.h"
 #include "common/proto/Errors.h"
 #include "common/proto/ProtoBase.h"
@@ -36,9 +38,13 @@ constexpr size_t kDataKeyLength = 32;
 Result Success() { return Result::SuccessResponse(); }
 Result Failure(std::string message) { return Result::ErrorResponse(std::move(message)); }
 
+// The phone's reason is outside text of any bytes: shown as UTF-8, and only its start.
 std::string ItemErrorText(const KeyOpResponseItem& item) {
-  return "The phone could not complete the key operation: " + item.error_message() + " (item " +
-         std::to_string(item.index()) + ").";
+  const std::string reason =
+      CryptoUtils::GetUtfStringFromBytes(Vorkel::Common::AsBytes(item.error_message()));
+  return "The phone could not complete the key operation: " +
+         Vorkel::Common::Client::OutsideText::Prefix(reason) + " (item " + std::to_string(item.index()) +
+         ").";
 }
 
 std::string UnusableAnswerText(int32_t index, const std::string& why) {

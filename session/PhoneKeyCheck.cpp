@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/crypto/KeyExtensions.h"
+#include "common/crypto/mlkem/MlKem768.h"
 #include "common/proto/CanonicalKeys.h"
 
 namespace Tavri::Client::Context {
@@ -26,7 +27,10 @@ std::optional<std::string> HybridPublicKeyProblem(const Proto::CryptoKey& key) {
   if (!halves.has_ecc_public_key() || !halves.has_ml_kem_public_key()) {
     return "its hybrid key lacks the EC or the ML-KEM part.";
   }
-  static_cast<void>(Extensions::AsMlKemPublicKeyParams(halves.ml_kem_public_key()));
+  // A coefficient of q or more would pass the length check, be stored as the phone's key and then fail every
+  // later encryption to it.
+  const auto mlKem = Extensions::AsMlKemPublicKeyParams(halves.ml_kem_public_key());
+  Vorkel::Common::Crypto::MlKem::CheckEncapsulationKey(mlKem.encapsulationKey);
   return EcPublicKeyProblem(halves.ecc_public_key());
 }
 

@@ -48,6 +48,13 @@ TEST(PhoneKeyCheckTest, OnlyWholePublicKeysOfTheTunnelsKindsPass) {
       {"hybrid without its ML-KEM part", EditedHybrid([](auto& k) { k.clear_ml_kem_public_key(); }), false},
       {"hybrid with a short ML-KEM part",
        EditedHybrid([](auto& k) { k.mutable_ml_kem_public_key()->mutable_key_bytes()->pop_back(); }), false},
+      {"hybrid whose ML-KEM part has a coefficient of q or more", EditedHybrid([](auto& k) {
+         // The low 12 bits of the first two bytes are the first coefficient: 0xFFF = 4095, above q = 3329.
+         std::string& bytes = *k.mutable_ml_kem_public_key()->mutable_key_bytes();
+         bytes[0] = '\xff';
+         bytes[1] = static_cast<char>(bytes[1] | 0x0f);
+       }),
+       false},
       {"hybrid whose EC part is private",
        EditedHybrid([](auto& k) { k.mutable_ecc_public_key()->set_key_type(Proto::KEY_TYPE_PRIVATE); }),
        false},

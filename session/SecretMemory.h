@@ -1,39 +1,11 @@
 #pragma once
 
-#include <google/protobuf/message.h>
-
-#include <optional>
-#include <string>
-
-#include "common/proto/Base64.h"
+#include "common/crypto/SecretMemory.h"
 
 namespace Tavri::Client::Context {
 
-// Data keys and decrypted payloads are overwritten before their memory is given back, so that a later reader
-// of freed memory (or a core dump) finds no secret.
-struct SecretMemory {
-  // Every text and byte field, nested records and unknown fields included, then the record is cleared.
-  static void Wipe(google::protobuf::Message& message);
-  static void Wipe(Vorkel::Common::Bytes& bytes);
-  static void Wipe(std::string& text);
-  template <class T>
-  static void Wipe(std::optional<T>& value) {
-    if (value) Wipe(*value);
-    value.reset();
-  }
-};
-
-// Wipes secret bytes, a secret record or an optional one on every way out of a scope.
+using SecretMemory = Vorkel::Common::Crypto::SecretMemory;
 template <class Buffer>
-class WipedOnExit {
- public:
-  explicit WipedOnExit(Buffer& buffer) : buffer_(buffer) {}
-  WipedOnExit(const WipedOnExit&) = delete;
-  WipedOnExit& operator=(const WipedOnExit&) = delete;
-  ~WipedOnExit() { SecretMemory::Wipe(buffer_); }
-
- private:
-  Buffer& buffer_;
-};
+using WipedOnExit = Vorkel::Common::Crypto::WipedOnExit<Buffer>;
 
 }  // namespace Tavri::Client::Context

@@ -52,11 +52,11 @@ void AsymKeyItem::DescribePublicKey() {
 }
 
 const Proto::CryptoKey* AsymKeyItem::GetPairsPrivateKey() const {
-  return keyPair_ ? &keyPair_->private_key() : nullptr;
+  return *keyPair_ ? &(*keyPair_)->private_key() : nullptr;
 }
 
 const Proto::CryptoKey* AsymKeyItem::GetPairsPublicKey() const {
-  return keyPair_ ? &keyPair_->public_key() : nullptr;
+  return *keyPair_ ? &(*keyPair_)->public_key() : nullptr;
 }
 
 bool AsymKeyItem::HasKeyIdForm(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/crypto/Secret.h"
 #include "common/proto/CanonicalKeys.h"
 #include "common/proto/Keys.h"
 
@@ -22,7 +23,7 @@ class AsymKeyItem {
   // From the standard base64 of a key's encoding; blank text is refused.
   explicit AsymKeyItem(std::string_view publicKeyText);
 
-  const std::optional<Vorkel::Common::Proto::CryptoKeyPair>& KeyPair() const { return keyPair_; }
+  const std::optional<Vorkel::Common::Proto::CryptoKeyPair>& KeyPair() const { return *keyPair_; }
   const Vorkel::Common::Proto::CryptoKey& PublicKey() const { return publicKey_; }
   const std::string& PublicKeyText() const { return publicKeyText_; }
   const std::string& KeyId() const { return keyId_; }
@@ -38,7 +39,8 @@ class AsymKeyItem {
  private:
   void DescribePublicKey();
 
-  std::optional<Vorkel::Common::Proto::CryptoKeyPair> keyPair_;
+  // The private half is wiped with the item.
+  Vorkel::Common::Crypto::Secret<std::optional<Vorkel::Common::Proto::CryptoKeyPair>> keyPair_;
   Vorkel::Common::Proto::CryptoKey publicKey_;
   std::string publicKeyText_;
   std::string keyId_;

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "common/crypto/SecretMemory.h"
+
 namespace Vorkel::Common::Data {
 namespace {
 
@@ -81,12 +83,19 @@ std::string QrKeyValueBase::GetParam(std::string_view key) const {
   return found == params_.end() ? std::string() : found->second;
 }
 
+QrKeyValueBase::~QrKeyValueBase() {
+  for (auto& [key, value] : params_) {
+    Vorkel::Common::Crypto::SecretMemory::Wipe(value);
+  }
+}
+
 void QrKeyValueBase::SetParam(std::string_view key, std::string value) {
   const auto found =
       std::find_if(params_.begin(), params_.end(), [&](const auto& pair) { return pair.first == key; });
   if (found == params_.end()) {
     params_.emplace_back(std::string(key), std::move(value));
   } else {
+    Vorkel::Common::Crypto::SecretMemory::Wipe(found->second);
     found->second = std::move(value);
   }
 }

@@ -23,6 +23,14 @@ class QrKeyValueBase {
 
   using Parameters = std::vector<std::pair<std::string, std::string>>;
 
+  QrKeyValueBase() = default;
+  QrKeyValueBase(const QrKeyValueBase&) = default;
+  QrKeyValueBase(QrKeyValueBase&&) = default;
+  QrKeyValueBase& operator=(const QrKeyValueBase&) = default;
+  QrKeyValueBase& operator=(QrKeyValueBase&&) = default;
+  // The values of a QR command include the tunnel's session key: they are wiped when they go.
+  ~QrKeyValueBase();
+
   const Parameters& Params() const { return params_; }
   // The error of the latest Parse; none after a successful one and before any.
   const std::optional<std::string>& ParseError() const { return parseError_; }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "common/client/OutsideText.h"
+#include "common/client/ProtobufLogRouting.h"
 #include "common/crypto/AsymmetricEncryption.h"
 #include "common/crypto/Hashes.h"
 #include "common/crypto/KeyGeneration.h"
@@ -100,6 +102,8 @@ TunnelClient::TunnelClient(std::optional<std::string> baseUrl, std::optional<std
     : TavriApiClient(std::move(baseUrl), std::move(appName), std::move(cookieProvider), timeouts.request),
       timeouts_(timeouts),
       direction_(direction.value_or(std::string(DirectionClient))) {
+  // The peer's records are parsed here; what protobuf says about a broken one belongs in the log.
+  Vorkel::Common::Client::ProtobufLogRouting::Install();
   InitPollingClient();
   InitJsonOptions();
 }
@@ -173,16 +177,20 @@ std::string TunnelClient::GetQrString(std::string_view command) const {
   qr.SetCmd(std::string(command));
   qr.SetServer(BaseUrl().value_or(""));
   qr.SetClientPubHash(tunnelHashId_.value_or(""));
-  qr.SetSessionKey(Proto::ProtoBase::GetBase64String(RequireSessionKey()));
+  qr.SetSessionKey(Proto::ProtoBase::GetBase64String(RequireSessionKey()));  // wiped with qr
   qr.SetClientProtocolVersion(std::string(CurrentMessageProtocolVersion));
   return qr.ToQrString();
 }
 
 const Proto::CryptoKey& TunnelClient::RequireSessionKey() const {
-  if (!sessionKey_) {
+  if (!*sessionKey_) {
     throw Vorkel::Common::InvalidOperationError(std::string(NoSessionKeyText));
   }
-  return *sessionKey_;
+  return **sessionKey_;
+}
+
+qint64 TunnelClient::MaxReplyBytes(std::string_view path) const {
+  return path == SendPollPath ? MaxSendPollReplyBytes : TavriApiClient::MaxReplyBytes(path);
 }
 
 std::optional<std::string> TunnelClient::ValidateTunnelUrl(const std::optional<std::string>& address) {
@@ -190,7 +198,8 @@ std::optional<std::string> TunnelClient::ValidateTunnelUrl(const std::optional<s
     return std::string(BlankAddressText);
   }
   const std::string& text = *address;
-  const std::string lead = std::string(AddressLead) + text;
+  // The address may come from a discovery answer: only its start is quoted.
+  const std::string lead = std::string(AddressLead) + Vorkel::Common::Client::OutsideText::Prefix(text);
   if (text.find_first_of("#?&") != std::string::npos) {
     return lead + std::string(ForbiddenCharacterEnd);
   }
@@ -201,7 +210,8 @@ std::optional<std::string> TunnelClient::ValidateTunnelUrl(const std::optional<s
   const std::string scheme = url.scheme().toLower().toStdString();
   if (std::find(std::begin(AcceptedSchemes), std::end(AcceptedSchemes), scheme) ==
       std::end(AcceptedSchemes)) {
-    return lead + std::string(SchemeMiddle) + scheme + std::string(SchemeEnd);
+    return lead + std::string(SchemeMiddle) + Vorkel::Common::Client::OutsideText::Prefix(scheme) +
+           std::string(SchemeEnd);
   }
   if (!url.userInfo().isEmpty()) {
     return lead + std::string(UserInfoEnd);
@@ -231,8 +241,8 @@ std::shared_ptr<Vorkel::Common::Client::Api::HttpClient> TunnelClient::GetHttpCl
   return pollingTimeoutMs > LongPollThresholdMs ? pollingHttpClient_ : nullptr;
 }
 
-QCoro::Task<TunnelClient::SendPollResult> TunnelClient::SendPollWithCurrentMessageNumber(
-    std::optional<std::string> message, std::int32_t pollingTimeoutMs) {
+QCoro::Task<TunnelClient::SendPollResult> TunnelClient::ExchangeUnnumbered(std::optional<std::string> message,
+                                                                           std::int32_t pollingTimeoutMs) {
   try {
     MessageSendPollRequest request;
     request.SetTunnelHashId(tunnelHashId_);
@@ -251,6 +261,15 @@ QCoro::Task<TunnelClient::SendPollResult> TunnelClient::SendPollWithCurrentMessa
   } catch (const std::exception& failure) {
     co_return ErrorResponse<SendPollResponse>(failure);
   }
+}
+
+QCoro::Task<TunnelClient::SendPollResult> TunnelClient::SendPollWithCurrentMessageNumber(
+    std::optional<std::string> message, std::int32_t pollingTimeoutMs) {
+  SendPollResult result = co_await ExchangeUnnumbered(std::move(message), pollingTimeoutMs);
+  if (result.IsSuccess() && result.Data()) {
+    AcceptResponseNumber(result.Data()->MessageNumber());
+  }
+  co_return result;
 }
 
 TunnelClient::SendPollResult TunnelClient::CheckReply(SendPollResult result) {
@@ -275,10 +294,13 @@ TunnelClient::SendPollResult TunnelClient::CheckReply(SendPollResult result) {
   if (number > MaxMessageNumber) {
     return ErrorResponse<SendPollResponse>(NumberOutOfRangeText(number));
   }
-  if (number > 0) {
+  return result;
+}
+
+void TunnelClient::AcceptResponseNumber(std::int32_t number) {
+  if (number >= expectedResponseNumber_ && number > 0) {
     expectedResponseNumber_ = number + 1;
   }
-  return result;
 }
 
 std::optional<std::string> TunnelClient::RaiseMessageNumber() {
@@ -335,7 +357,7 @@ QCoro::Task<TunnelClient::MsgResult> TunnelClient::EncryptSendPollDecryptTypedMe
   } catch (const std::exception& failure) {
     return Ready(ErrorResponse<MsgHelper>(failure));
   }
-  return ReceiveDecrypted(SendPollWithCurrentMessageNumber(std::move(encrypted), pollingTimeoutMs));
+  return ReceiveDecrypted(ExchangeUnnumbered(std::move(encrypted), pollingTimeoutMs));
 }
 
 QCoro::Task<TunnelClient::SendPollResult> TunnelClient::EncryptSend(
@@ -350,11 +372,14 @@ QCoro::Task<TunnelClient::SendPollResult> TunnelClient::EncryptSendTypedMessage(
   } catch (const std::exception& failure) {
     return Ready(ErrorResponse<SendPollResponse>(failure));
   }
-  return SendPollWithCurrentMessageNumber(std::move(encrypted), -1);
+  return ExchangeUnnumbered(std::move(encrypted), -1);
 }
 
 QCoro::Task<TunnelClient::MsgResult> TunnelClient::PollDecrypt(std::int32_t pollingTimeoutMs) {
-  return ReceiveDecrypted(MessagePoll(pollingTimeoutMs));
+  if (std::optional<std::string> error = RaiseMessageNumber()) {
+    return Ready(ErrorResponse<MsgHelper>(std::move(error)));
+  }
+  return ReceiveDecrypted(ExchangeUnnumbered(std::nullopt, pollingTimeoutMs));
 }
 
 QCoro::Task<TunnelClient::MsgResult> TunnelClient::ReceiveDecrypted(QCoro::Task<SendPollResult> exchange) {
@@ -381,6 +406,11 @@ TunnelClient::MsgResult TunnelClient::DecryptIncoming(const SendPollResponse& re
     return ErrorResponse<MsgHelper>(VersionMismatchText(peerMessageProtocolVersion_.value_or(""), *version));
   }
   MsgHelper helper = DoubleDecrypt(reply.Message(), reply.MessageNumber(), *version);
+  // The number is part of the outer layer's associated data: only a reply that opened under the session key
+  // may move the expectation, or one forged high number would shut out every genuine message.
+  if (helper.OuterMessage()) {
+    AcceptResponseNumber(reply.MessageNumber());
+  }
   if (helper.OuterMessage() && !isPeerMessageProtocolVersionPinned_) {
     peerMessageProtocolVersion_ = version;
     isPeerMessageProtocolVersionPinned_ = true;
@@ -534,18 +564,18 @@ MsgHelper TunnelClient::DoubleDecrypt(const std::optional<std::string>& encrypte
 
 MsgHelper TunnelClient::DoubleDecrypt(const Proto::SymEncryptedBytes* encrypted, std::int32_t messageNumber,
                                       std::string_view protocolVersion) const {
-  if (!sessionKey_) {
+  if (!*sessionKey_) {
     return WithError(MsgHelper(), std::string(NoSessionKeyText));
   }
-  return DoubleDecrypt(encrypted, *sessionKey_, OwnKeyItem(), IncomingAead(messageNumber, protocolVersion));
+  return DoubleDecrypt(encrypted, **sessionKey_, OwnKeyItem(), IncomingAead(messageNumber, protocolVersion));
 }
 
 MsgHelper TunnelClient::DoubleDecrypt(const std::optional<std::string>& encryptedBase64,
                                       std::int32_t messageNumber, std::string_view protocolVersion) const {
-  if (!sessionKey_) {
+  if (!*sessionKey_) {
     return WithError(MsgHelper(), std::string(NoSessionKeyText));
   }
-  return DoubleDecrypt(encryptedBase64, *sessionKey_, OwnKeyItem(),
+  return DoubleDecrypt(encryptedBase64, **sessionKey_, OwnKeyItem(),
                        IncomingAead(messageNumber, protocolVersion));
 }
 

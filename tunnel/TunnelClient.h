@@ -16,6 +16,7 @@
 #include "common/client/ICookieProvider.h"
 #include "common/client/JsonSerializerOptions.h"
 #include "common/client/TavriApiClient.h"
+#include "common/crypto/Secret.h"
 #include "common/proto/Keys.h"
 #include "common/proto/SymmetricCiphertexts.h"
 #include "common/proto/TypedContainers.h"
@@ -58,6 +59,9 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
   static constexpr std::string_view AeadSeparator = Shared::TunnelProtocol::AeadSeparator;
   // Polls that may wait longer than this go through the long-poll HTTP client.
   static constexpr std::int32_t LongPollThresholdMs = 10000;
+  // A send-and-poll reply carries one peer message; the largest genuine one, a key-operation reply for a
+  // vault of 100,000 items, is well below this. Other answers of the relay are small.
+  static constexpr qint64 MaxSendPollReplyBytes = 256LL * 1024 * 1024;
   // The highest message number either end may use, so that the number after it still fits.
   static constexpr std::int32_t MaxMessageNumber = std::numeric_limits<std::int32_t>::max() - 1;
 
@@ -68,6 +72,8 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
                std::optional<std::string> direction,
                std::shared_ptr<Vorkel::Common::Client::Cookie::ICookieProvider> cookieProvider,
                Timeouts timeouts = {});
+  qint64 MaxReplyBytes(std::string_view path) const override;
+
   // Without a base address, which InitFromQrCommand sets later.
   TunnelClient(std::optional<std::string> direction, std::optional<std::string> appName,
                std::shared_ptr<Vorkel::Common::Client::Cookie::ICookieProvider> cookieProvider,
@@ -85,7 +91,7 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
   void InitJsonOptions();
   void InitPollingClient();
 
-  const std::optional<Vorkel::Common::Proto::CryptoKey>& SessionKey() const { return sessionKey_; }
+  const std::optional<Vorkel::Common::Proto::CryptoKey>& SessionKey() const { return *sessionKey_; }
   void SetSessionKey(std::optional<Vorkel::Common::Proto::CryptoKey> key) { sessionKey_ = std::move(key); }
   const std::optional<AsymKeyItem>& SenderAsym() const { return senderAsym_; }
   void SetSenderAsym(std::optional<AsymKeyItem> item) { senderAsym_ = std::move(item); }
@@ -206,7 +212,11 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
 
   // The reason when the numbers are used up; the number is not raised then.
   std::optional<std::string> RaiseMessageNumber();
+  // The exchange and the checks of its reply, without moving the expected reply number.
+  QCoro::Task<SendPollResult> ExchangeUnnumbered(std::optional<std::string> message,
+                                                 std::int32_t pollingTimeoutMs);
   SendPollResult CheckReply(SendPollResult result);
+  void AcceptResponseNumber(std::int32_t number);
   QCoro::Task<MsgResult> ReceiveDecrypted(QCoro::Task<SendPollResult> exchange);
   // Raises the number and encrypts with the own keys; throws when either cannot be done.
   std::string NumberAndEncrypt(const Vorkel::Common::Proto::TypedMessage& message);
@@ -216,7 +226,8 @@ class TunnelClient : public Tavri::Client::Api::TavriApiClient {
   Timeouts timeouts_;
   std::shared_ptr<Vorkel::Common::Client::Api::HttpClient> pollingHttpClient_;
   std::string direction_;
-  std::optional<Vorkel::Common::Proto::CryptoKey> sessionKey_;
+  // The session key and the own key pair are wiped whenever a set-up replaces them and when the client goes.
+  Vorkel::Common::Crypto::Secret<std::optional<Vorkel::Common::Proto::CryptoKey>> sessionKey_;
   std::optional<AsymKeyItem> senderAsym_;
   std::optional<AsymKeyItem> receiverAsym_;
   std::optional<Vorkel::Common::Bytes> senderPubKeyBytes_;

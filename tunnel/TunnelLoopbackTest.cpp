@@ -346,6 +346,25 @@ const RelayFaultCase RelayFaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RelayFaultTest, ::testing::ValuesIn(RelayFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TunnelLoopbackTest, AForgedReplyNumberDoesNotShutOutTheGenuineReplies) {
+  Pair();
+  const std::int32_t expectedBefore = desktop_.ExpectedResponseNumber();
+  Testing::RelayFaults faults;
+  faults.onlyRepliesTo = std::string(TunnelClient::DirectionClient);
+  faults.deliveredMessageNumber = TunnelClient::MaxMessageNumber - 1;
+  relay_.SetFaults(faults);
+  const auto forged = SendRequest();
+  ASSERT_TRUE(forged.IsSuccess()) << forged.Message().value_or("");
+  EXPECT_FALSE(forged.Data()->OuterMessage());
+  EXPECT_EQ(desktop_.ExpectedResponseNumber(), expectedBefore);
+
+  relay_.SetFaults({});
+  const auto genuine = SendRequest();
+  ASSERT_TRUE(genuine.IsSuccess()) << genuine.Message().value_or("");
+  EXPECT_FALSE(genuine.Data()->IsError()) << genuine.Data()->Error().value_or("");
+  EXPECT_GT(desktop_.ExpectedResponseNumber(), expectedBefore);
+}
+
 TEST(PhoneDoubleTest, RefusesQrTextsItCannotUse) {
   PhoneDouble phone;
   TunnelClient desktop("https://relay.example", "desk", std::nullopt, nullptr);

@@ -3,8 +3,10 @@
 #include <QString>
 
 #include "common/client/CookieName.h"
+#include "common/client/CookieText.h"
 #include "common/client/HttpRequestError.h"
 #include "common/client/MemoryCookieProvider.h"
+#include "common/client/OutsideText.h"
 #include "common/proto/Errors.h"
 
 namespace Vorkel::Common::Client::Api {
@@ -22,6 +24,9 @@ constexpr std::string_view ExplainEnd = ".";
 // The network layer's report for a port where nothing listens.
 constexpr std::string_view RefusedMarker = "Connection refused";
 
+// Room for this client's own explanation and a short quote of what the server sent.
+constexpr std::size_t MaxExplainedCharacters = 400;
+
 constexpr std::string_view SchemeSeparator = "://";
 constexpr std::string_view PathSeparator = "/";
 constexpr std::string_view PortSeparator = ":";
@@ -30,29 +35,12 @@ bool IsBlank(const std::optional<std::string>& text) {
   return !text || QString::fromStdString(*text).trimmed().isEmpty();
 }
 
-// RFC 6265 cookie-octet: no controls, white space, double quote, comma, semicolon or backslash, so the value
-// can neither end the cookie early nor add another one.
-bool IsCookieValue(std::string_view value) {
-  for (const char c : value) {
-    const auto octet = static_cast<unsigned char>(c);
-    const bool allowed = octet == 0x21 || (octet >= 0x23 && octet <= 0x2B) ||
-                         (octet >= 0x2D && octet <= 0x3A) || (octet >= 0x3C && octet <= 0x5B) ||
-                         (octet >= 0x5D && octet <= 0x7E);
-    if (!allowed) {
-      return false;
-    }
+std::string_view TrimmedWhiteSpace(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
   }
-  return true;
-}
-
-bool HasControlCharacter(std::string_view text) {
-  for (const char c : text) {
-    const auto octet = static_cast<unsigned char>(c);
-    if (octet < 0x20 || octet == 0x7F) {
-      return true;
-    }
-  }
-  return false;
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // Qt would also open file:, data: and qrc: addresses, none of which names an HTTP service.
@@ -116,6 +104,10 @@ HttpRequestMessage CommonApiClient::GetRequest(const std::string& url) {
   return request;
 }
 
+qint64 CommonApiClient::MaxReplyBytes(std::string_view) const {
+  return HttpRequestMessage::DefaultMaxResponseBytes;
+}
+
 bool CommonApiClient::CancelRequest() {
   if (!cancelTokenSource_) {
     return false;
@@ -129,10 +121,16 @@ std::optional<std::string> CommonApiClient::BuildCookieHeader(const std::optiona
     throw InvalidOperationError(std::string(MissingCookieStoreMessage));
   }
   std::optional<std::string> cookie = cookieProvider_->GetCookie(host);
+  // A stored cookie that could not have been stored now came from a damaged or planted file. Refusing every
+  // request over it would lock the desktop out of the relay for good, since no reply could ever replace it.
+  if (!IsBlank(cookie) && !Cookie::CookieText::IsPair(*cookie)) {
+    cookieProvider_->SetCookie(host, std::nullopt);
+    cookie = std::nullopt;
+  }
   if (IsBlank(apiKey_)) {
     return cookie;
   }
-  if (!IsCookieValue(*apiKey_)) {
+  if (!Cookie::CookieText::IsValue(*apiKey_)) {
     throw ArgumentError(
         "The API key holds characters that a cookie cannot carry (white space, quotes, commas, semicolons, "
         "backslashes or control characters).");
@@ -153,11 +151,6 @@ void CommonApiClient::RequestCookieAdd(HttpRequestMessage& request) {
   if (!header || header->empty()) {
     return;
   }
-  // The stored cookie comes from a file or a server; a line break in it would start a header line of its own.
-  if (HasControlCharacter(*header)) {
-    throw ArgumentError("The stored cookie for " + request.Url.host().toStdString() +
-                        " holds control characters and cannot be sent.");
-  }
   request.Headers.emplace_back(QByteArray(RequestCookieHeaderName.data(), RequestCookieHeaderName.size()),
                                QByteArray::fromStdString(*header));
 }
@@ -171,32 +164,37 @@ void CommonApiClient::ResponseCookieSave(const HttpResponseMessage& response,
   if (!cookieProvider_) {
     throw InvalidOperationError(std::string(MissingCookieStoreMessage));
   }
-  const QByteArray& first = values.front();
-  const qsizetype end = first.indexOf(';');
-  cookieProvider_->SetCookie(host, (end < 0 ? first : first.left(end)).toStdString());
+  const std::string first = values.front().toStdString();
+  const std::string_view pair = TrimmedWhiteSpace(std::string_view(first).substr(0, first.find(';')));
+  // A cookie that could not be sent back is not kept: it would replace a good one, or be refused later.
+  if (!pair.empty() && !Cookie::CookieText::IsPair(pair)) {
+    return;
+  }
+  cookieProvider_->SetCookie(host, std::string(pair));
 }
 
 std::string CommonApiClient::ExplainMessage(const std::exception& failure) const {
   const std::string base = baseUrl_.value_or("");
+  // A parse failure quotes the body it choked on, and a network report may quote the server.
+  const std::string own = OutsideText::Prefix(failure.what(), MaxExplainedCharacters);
   const auto* requestError = dynamic_cast<const Http::HttpRequestError*>(&failure);
   if (requestError != nullptr && requestError->Inner()) {
-    const std::string inner = requestError->Inner()->what();
+    const std::string inner = OutsideText::Prefix(requestError->Inner()->what(), MaxExplainedCharacters);
     if (inner.find(RefusedMarker) != std::string::npos) {
       return std::string(ExplainLead) + base + std::string(ExplainRefused);
     }
     return std::string(ExplainLead) + base + std::string(ExplainNetwork) + inner + std::string(ExplainEnd);
   }
-  return std::string(ExplainLead) + base + std::string(ExplainOther) + failure.what() +
-         std::string(ExplainEnd);
+  return std::string(ExplainLead) + base + std::string(ExplainOther) + own + std::string(ExplainEnd);
 }
 
 std::string CommonApiClient::NpExplainMessage(const std::exception& failure) const {
   const auto* requestError = dynamic_cast<const Http::HttpRequestError*>(&failure);
   if (requestError != nullptr && requestError->Inner()) {
-    const std::string inner = requestError->Inner()->what();
+    const std::string inner = OutsideText::Prefix(requestError->Inner()->what(), MaxExplainedCharacters);
     return inner.find(RefusedMarker) != std::string::npos ? ExplainMessage(failure) : inner;
   }
-  return failure.what();
+  return OutsideText::Prefix(failure.what(), MaxExplainedCharacters);
 }
 
 std::shared_ptr<CancellationSource> CommonApiClient::StartCancellableRequest() {
@@ -210,9 +208,9 @@ QByteArray CommonApiClient::WriteJson(const nlohmann::ordered_json& json,
   return QByteArray::fromStdString(json.dump(options.WriteIndented ? 2 : -1));
 }
 
-QCoro::Task<QByteArray> CommonApiClient::ExchangeAsync(HttpRequestMessage request,
-                                                       std::shared_ptr<HttpClient> client,
-                                                       std::shared_ptr<CancellationSource> cancellation) {
+QCoro::Task<HttpResponseMessage> CommonApiClient::ExchangeAsync(
+    HttpRequestMessage request, std::shared_ptr<HttpClient> client,
+    std::shared_ptr<CancellationSource> cancellation) {
   const std::string host = request.Url.host().toStdString();
   // Held here so that the HTTP client outlives its request even if the caller lets go of it.
   const std::shared_ptr<HttpClient> sender = client ? std::move(client) : ownHttpClient_;
@@ -220,24 +218,27 @@ QCoro::Task<QByteArray> CommonApiClient::ExchangeAsync(HttpRequestMessage reques
       co_await sender->SendAsync(std::move(request), std::move(cancellation));
   response.EnsureSuccessStatusCode();
   ResponseCookieSave(response, host);
-  co_return response.Body;
+  co_return response;
 }
 
-QCoro::Task<QByteArray> CommonApiClient::GetBodyAsync(std::string path, std::shared_ptr<HttpClient> client,
-                                                      bool cancellable) {
+QCoro::Task<HttpResponseMessage> CommonApiClient::GetBodyAsync(std::string path,
+                                                               std::shared_ptr<HttpClient> client,
+                                                               bool cancellable) {
   const std::string url = UrlFor(path);
   std::shared_ptr<CancellationSource> cancellation = cancellable ? StartCancellableRequest() : nullptr;
   HttpRequestMessage request = GetRequest(url);
+  request.MaxResponseBytes = MaxReplyBytes(path);
   co_return co_await ExchangeAsync(std::move(request), std::move(client), std::move(cancellation));
 }
 
-QCoro::Task<QByteArray> CommonApiClient::PostBodyAsync(QByteArray json, std::string path,
-                                                       std::shared_ptr<HttpClient> client) {
+QCoro::Task<HttpResponseMessage> CommonApiClient::PostBodyAsync(QByteArray json, std::string path,
+                                                                std::shared_ptr<HttpClient> client) {
   std::shared_ptr<CancellationSource> cancellation = StartCancellableRequest();
   HttpRequestMessage request;
   request.Method = "POST";
   request.Url = AbsoluteHttpUrl(UrlFor(path));
   request.Body = std::move(json);
+  request.MaxResponseBytes = MaxReplyBytes(path);
   request.Headers.emplace_back("Content-Type", QByteArray(JsonMediaType.data(), JsonMediaType.size()));
   RequestCookieAdd(request);
   co_return co_await ExchangeAsync(std::move(request), std::move(client), std::move(cancellation));

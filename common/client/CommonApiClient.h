@@ -104,6 +104,9 @@ class CommonApiClient : public CommonContext {
   template <typename T, typename Body>
   Http::HttpResponseModel<T> HttpPost(std::string path, Body body, std::shared_ptr<HttpClient> client = {});
 
+  // The largest answer body that a request to path may bring; a larger one fails the request.
+  virtual qint64 MaxReplyBytes(std::string_view path) const;
+
   // Cancels the most recently started request; false when no request was ever started.
   bool CancelRequest();
 
@@ -128,16 +131,18 @@ class CommonApiClient : public CommonContext {
   std::shared_ptr<CancellationSource> StartCancellableRequest();
   static QByteArray WriteJson(const nlohmann::ordered_json& json, const JsonSerializerOptions& options);
 
-  // Sends the request, requires a success status, keeps the reply's cookie and yields the body. Throws.
-  QCoro::Task<QByteArray> ExchangeAsync(HttpRequestMessage request, std::shared_ptr<HttpClient> client,
-                                        std::shared_ptr<CancellationSource> cancellation);
-  QCoro::Task<QByteArray> GetBodyAsync(std::string path, std::shared_ptr<HttpClient> client,
-                                       bool cancellable);
-  QCoro::Task<QByteArray> PostBodyAsync(QByteArray json, std::string path,
-                                        std::shared_ptr<HttpClient> client);
+  // Sends the request, requires a success status, keeps the reply's cookie and yields the answer. Throws.
+  QCoro::Task<HttpResponseMessage> ExchangeAsync(HttpRequestMessage request,
+                                                 std::shared_ptr<HttpClient> client,
+                                                 std::shared_ptr<CancellationSource> cancellation);
+  QCoro::Task<HttpResponseMessage> GetBodyAsync(std::string path, std::shared_ptr<HttpClient> client,
+                                                bool cancellable);
+  QCoro::Task<HttpResponseMessage> PostBodyAsync(QByteArray json, std::string path,
+                                                 std::shared_ptr<HttpClient> client);
 
+  // The parse is part of the exchange: an answer read after the request's time-out is a time-out.
   template <typename Envelope>
-  static Envelope ReadEnvelope(const QByteArray& body);
+  static Envelope ReadEnvelope(const HttpResponseMessage& response);
 
   std::shared_ptr<HttpClient> ownHttpClient_;
   std::optional<std::string> baseUrl_;
@@ -148,16 +153,19 @@ class CommonApiClient : public CommonContext {
 };
 
 template <typename Envelope>
-Envelope CommonApiClient::ReadEnvelope(const QByteArray& body) {
+Envelope CommonApiClient::ReadEnvelope(const HttpResponseMessage& response) {
   // A body of JSON null or nothing at all holds no envelope; the reader refuses both like any other bad body.
-  return nlohmann::json::parse(body.begin(), body.end()).template get<Envelope>();
+  Envelope envelope =
+      nlohmann::json::parse(response.Body.begin(), response.Body.end()).template get<Envelope>();
+  response.EnsureWithinTimeout();
+  return envelope;
 }
 
 template <typename T>
 QCoro::Task<Http::HttpResponseModel<T>> CommonApiClient::HttpGetAsync(std::string path,
                                                                       std::shared_ptr<HttpClient> client) {
   try {
-    const QByteArray body = co_await GetBodyAsync(std::move(path), std::move(client), true);
+    const HttpResponseMessage body = co_await GetBodyAsync(std::move(path), std::move(client), true);
     co_return ReadEnvelope<Http::HttpResponseModel<T>>(body);
   } catch (const std::exception& failure) {
     co_return ExplainException<T>(failure);
@@ -170,7 +178,7 @@ template <typename T>
 QCoro::Task<Http::ResponseModel<T>> CommonApiClient::NpGetAsync(std::string path,
                                                                 std::shared_ptr<HttpClient> client) {
   try {
-    const QByteArray body = co_await GetBodyAsync(std::move(path), std::move(client), true);
+    const HttpResponseMessage body = co_await GetBodyAsync(std::move(path), std::move(client), true);
     co_return ReadEnvelope<Http::ResponseModel<T>>(body);
   } catch (const std::exception& failure) {
     co_return NpExplainException<T>(failure);
@@ -192,7 +200,8 @@ QCoro::Task<Http::HttpResponseModel<T>> CommonApiClient::JsonPostAsync(JsonSeria
                                                                        std::shared_ptr<HttpClient> client) {
   QByteArray json = WriteJson(nlohmann::ordered_json(body), options);
   try {
-    const QByteArray reply = co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
+    const HttpResponseMessage reply =
+        co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
     co_return ReadEnvelope<Http::HttpResponseModel<T>>(reply);
   } catch (const std::exception& failure) {
     co_return ExplainException<T>(failure);
@@ -206,7 +215,8 @@ QCoro::Task<Http::ResponseModel<T>> CommonApiClient::NpPostAsync(std::string pat
                                                                  std::shared_ptr<HttpClient> client) {
   QByteArray json = WriteJson(nlohmann::ordered_json(body), JsonSerializerOptions{});
   try {
-    const QByteArray reply = co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
+    const HttpResponseMessage reply =
+        co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
     co_return ReadEnvelope<Http::ResponseModel<T>>(reply);
   } catch (const std::exception& failure) {
     co_return NpExplainException<T>(failure);
@@ -218,7 +228,7 @@ QCoro::Task<Http::ResponseModel<T>> CommonApiClient::NpPostAsync(std::string pat
 template <typename T>
 std::optional<T> CommonApiClient::HttpGet(std::string path, std::shared_ptr<HttpClient> client) {
   auto read = [this](std::string path, std::shared_ptr<HttpClient> client) -> QCoro::Task<std::optional<T>> {
-    const QByteArray body = co_await GetBodyAsync(std::move(path), std::move(client), false);
+    const HttpResponseMessage body = co_await GetBodyAsync(std::move(path), std::move(client), false);
     co_return ReadEnvelope<Http::HttpResponseModel<T>>(body).Data();
   };
   return WaitForTask(read(std::move(path), std::move(client)));

@@ -78,13 +78,23 @@ TEST_F(CookieHeaderFixture, RefusesAnApiKeyThatIsNoValidCookieValue) {
   EXPECT_EQ(client_.BuildCookieHeader(Host), "ApiKey=Ab0-_.~!#$%&'()*+/:<=>?@[]^`{|}");
 }
 
-// A cookie file is outside input: a line break in it would add a header line of its own to the request.
-TEST_F(CookieHeaderFixture, RefusesToSendAStoredCookieWithControlCharacters) {
-  store_->SetCookie(Host, "sid=1\r\nX-Injected: 1");
-  HttpRequestMessage request;
-  request.Url = QUrl("https://relay.example.test/path");
-  EXPECT_THROW(client_.RequestCookieAdd(request), ArgumentError);
-  EXPECT_TRUE(request.Headers.empty());
+// A cookie file is outside input: a line break in it would add a header line of its own to the request, and
+// refusing every request over it would lock the client out for good. The bad cookie goes; the request goes
+// out without it.
+TEST_F(CookieHeaderFixture, DropsAStoredCookieThatCouldNotHaveBeenStored) {
+  const std::string bad[] = {"sid=1\r\nX-Injected: 1", "sid=a b",   "sid=1,other=2",
+                             "no-equals-sign",         "=nameless", "sid=" + std::string(5000, 'x')};
+  client_.SetApiKey("k-123");
+  for (const std::string& cookie : bad) {
+    SCOPED_TRACE(cookie.substr(0, 20));
+    store_->SetCookie(Host, cookie);
+    HttpRequestMessage request;
+    request.Url = QUrl("https://relay.example.test/path");
+    client_.RequestCookieAdd(request);
+    ASSERT_EQ(request.Headers.size(), 1u);
+    EXPECT_EQ(request.Headers[0].second, "ApiKey=k-123");
+    EXPECT_EQ(store_->GetCookie(Host).value_or(""), "");
+  }
 }
 
 TEST(CookieHeaderWithoutStoreTest, FailsWithTheMissingStoreMessage) {
@@ -122,15 +132,22 @@ TEST_P(CookieSaveTest, KeepsTheFirstCookieUpToItsFirstSemicolon) {
   EXPECT_EQ(store_->GetCookie(Host), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CookieSaveTest,
-                         ::testing::Values(SaveCase{"NoHeader", std::nullopt, "old=1"},
-                                           SaveCase{"Plain", QByteArray("sid=2"), "sid=2"},
-                                           SaveCase{"WithAttributes", QByteArray("sid=2; Path=/; HttpOnly"),
-                                                    "sid=2"},
-                                           SaveCase{"Several", QByteArray("sid=2; Path=/\nother=3"), "sid=2"},
-                                           SaveCase{"EmptyValue", QByteArray(""), ""},
-                                           SaveCase{"OnlyAttributes", QByteArray("; Path=/"), ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookieSaveTest,
+    ::testing::Values(
+        SaveCase{"NoHeader", std::nullopt, "old=1"}, SaveCase{"Plain", QByteArray("sid=2"), "sid=2"},
+        SaveCase{"WithAttributes", QByteArray("sid=2; Path=/; HttpOnly"), "sid=2"},
+        SaveCase{"Several", QByteArray("sid=2; Path=/\nother=3"), "sid=2"},
+        SaveCase{"EmptyValue", QByteArray(""), ""}, SaveCase{"OnlyAttributes", QByteArray("; Path=/"), ""},
+        SaveCase{"SpacesAroundThePair", QByteArray(" sid=2 ; Path=/"), "sid=2"},
+        SaveCase{"QuotedValue", QByteArray("sid=\"2\""), "sid=\"2\""},
+        // A cookie that could not be sent back leaves the old one in place.
+        SaveCase{"ControlCharacter", QByteArray("sid=2\x01"), "old=1"},
+        SaveCase{"LineBreakInValue", QByteArray("sid=2\rX: 1"), "old=1"},
+        SaveCase{"SpaceInValue", QByteArray("sid=a b"), "old=1"},
+        SaveCase{"NoName", QByteArray("=2"), "old=1"}, SaveCase{"NoEqualsSign", QByteArray("sid"), "old=1"},
+        SaveCase{"TooLong", QByteArray("sid=") + QByteArray(5000, 'x'), "old=1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Vorkel::Common::Client::Api

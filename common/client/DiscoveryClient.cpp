@@ -3,13 +3,14 @@
 #include <coroutine>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QHostInfo>
 #include <QObject>
-#include <QStringDecoder>
 #include <QSysInfo>
 #include <QUrl>
 
+#include "common/client/DiscoveryAnswer.h"
 #include "common/client/HttpClient.h"
 #include "common/proto/Errors.h"
 
@@ -39,34 +40,6 @@ class HostLookup {
   QString host_;
   std::unique_ptr<QObject> context_;
 };
-
-// The character set named by a Content-Type value, or none.
-std::optional<QByteArray> DeclaredCharset(const QByteArray& contentType) {
-  for (const QByteArray& parameter : contentType.split(';')) {
-    const QByteArray trimmed = parameter.trimmed();
-    if (trimmed.toLower().startsWith("charset=")) {
-      QByteArray charset = trimmed.mid(8).trimmed();
-      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) {
-        charset = charset.mid(1, charset.size() - 2);
-      }
-      return charset;
-    }
-  }
-  return std::nullopt;
-}
-
-std::string DecodeBody(const HttpResponseMessage& response) {
-  const std::vector<QByteArray> contentTypes = response.HeaderValues("Content-Type");
-  const std::optional<QByteArray> charset =
-      contentTypes.empty() ? std::nullopt : DeclaredCharset(contentTypes.front());
-  QStringDecoder decoder(charset ? charset->constData() : "UTF-8");
-  if (!decoder.isValid()) {
-    throw Vorkel::Common::ArgumentError("The discovery answer uses the unknown character set '" +
-                                        charset->toStdString() + "'");
-  }
-  const QString text = decoder.decode(response.Body);
-  return text.toStdString();
-}
 
 }  // namespace
 
@@ -126,10 +99,14 @@ QCoro::Task<DiscoveryClient::Result> DiscoveryClient::FetchDomainConfigurationAs
     if (!request.Url.isValid() || request.Url.isRelative()) {
       throw Vorkel::Common::ArgumentError("'" + address + "' is not a valid discovery address");
     }
+    request.MaxResponseBytes = MaxAnswerBytes;
     const HttpResponseMessage answer = co_await client->SendAsync(std::move(request));
     answer.EnsureSuccessStatusCode();
     Proto::TavriConfiguration configuration;
-    configuration.SetTunnelServiceUri(DecodeBody(answer));
+    const std::vector<QByteArray> contentTypes = answer.HeaderValues("Content-Type");
+    configuration.SetTunnelServiceUri(DiscoveryAnswer::ServiceUri(
+        contentTypes.empty() ? std::nullopt : std::optional(contentTypes.front()), answer.Body));
+    answer.EnsureWithinTimeout();
     response.SetTavriConfiguration(std::move(configuration));
   } catch (const std::exception& failure) {
     co_return ErrorResponse<Shared::Discovery::TavriDiscoveryResponse>(failure);

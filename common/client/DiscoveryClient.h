@@ -34,6 +34,8 @@ class DiscoveryClient : public Vorkel::Common::Client::Api::CommonContext {
   using Result = Vorkel::Common::Http::HttpResponseModel<Shared::Discovery::TavriDiscoveryResponse>;
 
   static constexpr std::string_view HostPrefix = "tavri.";
+  // The answer is one address; no genuine one comes near this.
+  static constexpr qint64 MaxAnswerBytes = 8 * 1024;
   // Browsers resolve names themselves; a lookup of our own is not possible there.
   static constexpr std::string_view NoDnsPlatform = "wasm";
   static constexpr std::string_view FailureLead = "No relay service could be found for the domain '";

@@ -3,6 +3,7 @@
 #include <coroutine>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,6 +15,7 @@
 #include "common/client/CancelledError.h"
 #include "common/client/HttpRequestError.h"
 #include "common/client/NetworkError.h"
+#include "common/client/OutsideText.h"
 #include "common/client/TimeoutError.h"
 
 namespace Vorkel::Common::Client::Api {
@@ -61,10 +63,28 @@ struct LaterDeleter {
 
 // Why a request was abandoned. It is shared with the cancellation callback, which can outlive the request.
 struct Abandonment {
-  enum class Reason { None, TimedOut, Cancelled };
+  enum class Reason { None, TimedOut, Cancelled, Refused };
   Reason reason = Reason::None;
-  std::string timeoutText;
+  std::string text;
 };
+
+std::string SizeText(qint64 bytes) {
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  }
+  if (bytes >= 1024 && bytes % 1024 == 0) {
+    return std::to_string(bytes / 1024) + " KiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string TooLargeText(qint64 limit) {
+  return "The answer is larger than the " + SizeText(limit) + " that this kind of answer may have";
+}
+
+// Time enough for every request of a retired manager to end by its own time-out, and for a busy network
+// thread to finish reading what a hostile server sent, so that deleting the manager does not wait for it.
+constexpr std::chrono::milliseconds MinimumRetirement{120'000};
 
 // Aborting emits the reply's finished signal at once, which resumes the waiting coroutine inside the caller
 // of the abort; a queued abort lets the timer or the cancelling caller return first.
@@ -84,6 +104,8 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
 
 QNetworkReply* Start(QNetworkAccessManager& manager, const HttpRequestMessage& message) {
   QNetworkRequest request(message.Url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  request.setMaximumRedirectsAllowed(HttpClient::MaxRedirects);
   // The API client writes and keeps its cookies itself; Qt's own cookie jar would add and keep others.
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -102,9 +124,15 @@ void HttpResponseMessage::EnsureSuccessStatusCode() const {
   if (!IsSuccessStatusCode()) {
     std::string text = "The service answered with status " + std::to_string(StatusCode);
     if (!ReasonPhrase.isEmpty()) {
-      text += " " + ReasonPhrase.toStdString();
+      text += " " + Client::OutsideText::Prefix(ReasonPhrase.toStdString());
     }
     throw HttpRequestError(text);
+  }
+}
+
+void HttpResponseMessage::EnsureWithinTimeout() const {
+  if (std::chrono::steady_clock::now() > Deadline) {
+    throw TimeoutError("The answer was not read within the request's time-out");
   }
 }
 
@@ -128,24 +156,43 @@ HttpClient::HttpClient(std::chrono::milliseconds connectTimeout, std::chrono::mi
       timeout_(timeout),
       manager_(std::make_unique<QNetworkAccessManager>()) {}
 
-// Requests may still be unwinding inside the access manager's signals; it goes once the event loop is back.
-HttpClient::~HttpClient() { manager_.release()->deleteLater(); }
+// Requests may still be unwinding inside the access manager's signals; it goes once the event loop is back,
+// or with the application should no event loop run again.
+HttpClient::~HttpClient() {
+  QNetworkAccessManager* manager = manager_.release();
+  manager->setParent(QCoreApplication::instance());
+  manager->deleteLater();
+}
+
+void HttpClient::RetireManager() {
+  QNetworkAccessManager* retired = manager_.release();
+  manager_ = std::make_unique<QNetworkAccessManager>();
+  // Should the application end first, it takes the retired manager with it.
+  retired->setParent(QCoreApplication::instance());
+  const auto retirement = std::max(MinimumRetirement, timeout_ + connectTimeout_);
+  QTimer::singleShot(retirement, retired, [retired] { retired->deleteLater(); });
+}
 
 QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage message,
                                                        std::shared_ptr<CancellationSource> cancellation) {
   if (cancellation && cancellation->IsCancellationRequested()) {
     throw CancelledError(std::string(CancelledText));
   }
+  const auto deadline = std::chrono::steady_clock::now() + timeout_;
+  const qint64 maxBytes = message.MaxResponseBytes;
   std::unique_ptr<QNetworkReply, LaterDeleter> reply(Start(*manager_, message));
   const QPointer<QNetworkReply> guardedReply(reply.get());
   auto abandonment = std::make_shared<Abandonment>();
 
-  auto abandonForTime = [abandonment, guardedReply](std::string text) {
+  auto abandon = [abandonment, guardedReply](Abandonment::Reason reason, std::string text) {
     if (abandonment->reason == Abandonment::Reason::None) {
-      abandonment->reason = Abandonment::Reason::TimedOut;
-      abandonment->timeoutText = std::move(text);
+      abandonment->reason = reason;
+      abandonment->text = std::move(text);
     }
     AbortLater(guardedReply);
+  };
+  auto abandonForTime = [abandon](std::string text) {
+    abandon(Abandonment::Reason::TimedOut, std::move(text));
   };
 
   QTimer requestTimer;
@@ -166,6 +213,30 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   QObject::connect(reply.get(), &QNetworkReply::requestSent, &connectTimer,
                    [&connectTimer] { connectTimer.stop(); });
 
+  // The size is checked before the body comes, against the announced size, and as it comes in: the body is
+  // taken out of the reply as it arrives, so Qt's buffers never hold more than the latest piece.
+  auto body = std::make_shared<QByteArray>();
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                   [abandon, guardedReply, maxBytes] {
+                     const QVariant announced = guardedReply->header(QNetworkRequest::ContentLengthHeader);
+                     if (announced.isValid() && announced.toLongLong() > maxBytes) {
+                       abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
+                     }
+                   });
+  QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                   [abandon, abandonment, guardedReply, maxBytes, body] {
+                     const QByteArray piece = guardedReply->readAll();
+                     if (abandonment->reason != Abandonment::Reason::None) {
+                       return;
+                     }
+                     if (body->size() + piece.size() > maxBytes) {
+                       body->clear();
+                       abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
+                       return;
+                     }
+                     body->append(piece);
+                   });
+
   if (cancellation) {
     cancellation->OnCancel([abandonment, guardedReply] {
       if (abandonment->reason == Abandonment::Reason::None) {
@@ -182,14 +253,31 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
 
   const QNetworkReply::NetworkError error = reply->error();
   if (error == QNetworkReply::OperationCanceledError) {
-    if (abandonment->reason == Abandonment::Reason::TimedOut) {
-      throw TimeoutError(abandonment->timeoutText);
+    RetireManager();
+    switch (abandonment->reason) {
+      case Abandonment::Reason::TimedOut:
+        throw TimeoutError(abandonment->text);
+      case Abandonment::Reason::Refused:
+        throw HttpRequestError(abandonment->text);
+      case Abandonment::Reason::Cancelled:
+      case Abandonment::Reason::None:
+        throw CancelledError(std::string(CancelledText));
     }
-    throw CancelledError(std::string(CancelledText));
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (error == QNetworkReply::InsecureRedirectError) {
+    throw HttpRequestError(
+        "The service redirected the request to another server (" +
+        Client::OutsideText::Prefix(
+            reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString().toStdString()) +
+        "), which was not followed");
+  }
+  if (error == QNetworkReply::TooManyRedirectsError) {
+    throw HttpRequestError("The service redirected the request more than " +
+                           std::to_string(HttpClient::MaxRedirects) + " times");
+  }
   if (error != QNetworkReply::NoError && !(status.isValid() && IsStatusReport(error))) {
-    const std::string report = reply->errorString().toStdString();
+    const std::string report = Client::OutsideText::Prefix(reply->errorString().toStdString(), 300);
     throw HttpRequestError("The request got no usable answer: " + report, NetworkError(report));
   }
   if (!status.isValid()) {
@@ -200,7 +288,14 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   response.StatusCode = status.toInt();
   response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
   response.Headers = reply->rawHeaderPairs();
-  response.Body = reply->readAll();
+  // The body may have ended before a queued abort for its size came into effect.
+  if (abandonment->reason == Abandonment::Reason::Refused ||
+      body->size() + reply->bytesAvailable() > maxBytes) {
+    throw HttpRequestError(abandonment->text.empty() ? TooLargeText(maxBytes) : abandonment->text);
+  }
+  body->append(reply->readAll());
+  response.Body = std::move(*body);
+  response.Deadline = deadline;
   co_return response;
 }
 

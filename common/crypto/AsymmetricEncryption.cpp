@@ -25,17 +25,27 @@ AsymEncryptionRandomness::~AsymEncryptionRandomness() {
   OpenSsl::Wipe(encapsulationSeed);
 }
 
-AsymEncryptionRandomness AsymEncryptionRandomness::Draw() {
+AsymEncryptionRandomness AsymEncryptionRandomness::DrawForHybrid() {
   AsymEncryptionRandomness randomness;
-  randomness.ephemeralKeyBytes = GetRandomBytes(kEphemeralDrawLength);
   Bytes seed = GetRandomBytes(static_cast<int>(MlKem::kSeedSize));
   std::copy(seed.begin(), seed.end(), randomness.encapsulationSeed.begin());
   OpenSsl::Wipe(seed);
+  randomness.ephemeralKeyBytes = GetRandomBytes(kEphemeralDrawLength);
   return randomness;
 }
 
+AsymEncryptionRandomness AsymEncryptionRandomness::DrawForIes() {
+  AsymEncryptionRandomness randomness;
+  randomness.ephemeralKeyBytes = GetRandomBytes(kEphemeralDrawLength);
+  return randomness;
+}
+
+AsymEncryptionRandomness AsymEncryptionRandomness::DrawFor(const Proto::CryptoKey& recipient) {
+  return recipient.key_algo() == Proto::KEY_ALGO_HYBRID_EC_ML_KEM ? DrawForHybrid() : DrawForIes();
+}
+
 Proto::AsymEncryptedBytes EncryptAsym(std::span<const uint8_t> data, const Proto::CryptoKey& recipient) {
-  return EncryptAsym(data, recipient, AsymEncryptionRandomness::Draw());
+  return EncryptAsym(data, recipient, AsymEncryptionRandomness::DrawFor(recipient));
 }
 
 Proto::AsymEncryptedBytes EncryptAsym(std::span<const uint8_t> data, const Proto::CryptoKey& recipient,
@@ -49,18 +59,19 @@ Proto::AsymEncryptedBytes EncryptAsym(std::span<const uint8_t> data, const Proto
 Proto::AsymEncryptedBytes EncryptAsym(std::span<const uint8_t> data, const Proto::EccPublicKey& recipient,
                                       std::span<const uint8_t> derivation,
                                       std::span<const uint8_t> encoding) {
-  return EncryptAsym(data, recipient, derivation, encoding, AsymEncryptionRandomness::Draw());
+  return EncryptAsym(data, recipient, derivation, encoding, AsymEncryptionRandomness::DrawForIes());
 }
 
 Proto::AsymEncryptedBytes EncryptAsymHybrid(std::span<const uint8_t> data, const Proto::CryptoKey& recipient,
                                             std::span<const uint8_t> derivation,
                                             std::span<const uint8_t> associatedData) {
-  return EncryptAsymHybrid(data, recipient, derivation, associatedData, AsymEncryptionRandomness::Draw());
+  return EncryptAsymHybrid(data, recipient, derivation, associatedData,
+                           AsymEncryptionRandomness::DrawForHybrid());
 }
 
 Proto::AsymEncryptedBytesWithKeyId EncryptAsymWithKeyId(std::span<const uint8_t> data,
                                                         const Proto::CryptoKey& recipient) {
-  return EncryptAsymWithKeyId(data, recipient, AsymEncryptionRandomness::Draw());
+  return EncryptAsymWithKeyId(data, recipient, AsymEncryptionRandomness::DrawFor(recipient));
 }
 
 Proto::AsymEncryptedBytesWithKeyId EncryptAsymWithKeyId(std::span<const uint8_t> data,

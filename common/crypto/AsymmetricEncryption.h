@@ -33,12 +33,16 @@ struct AsymEncryptionRandomness {
   AsymEncryptionRandomness& operator=(AsymEncryptionRandomness&&) = delete;
   ~AsymEncryptionRandomness();
 
-  // Fresh values from the secure generator.
-  static AsymEncryptionRandomness Draw();
+  // Fresh values from the secure generator, as much as the scheme uses and in its order: the hybrid scheme
+  // draws the encapsulation seed first and then the ephemeral key; IES draws the ephemeral key alone.
+  static AsymEncryptionRandomness DrawForHybrid();
+  static AsymEncryptionRandomness DrawForIes();
+  // The draws of the scheme that EncryptAsym picks for the key.
+  static AsymEncryptionRandomness DrawFor(const Proto::CryptoKey& recipient);
 
   // The bytes behind the ephemeral P-256 scalar, reduced modulo n as GetRandomEccPrivateKey does.
   Bytes ephemeralKeyBytes;
-  // The m of ML-KEM.Encaps (FIPS 203); the IES scheme does not use it.
+  // The m of ML-KEM.Encaps (FIPS 203); the IES scheme does not use it and leaves it zero.
   MlKem::Seed encapsulationSeed{};
 };
 

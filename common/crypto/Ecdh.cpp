@@ -1,5 +1,7 @@
 #include "common/crypto/Ecdh.h"
 
+#include <new>
+
 #include "common/crypto/OpenSslHelpers.h"
 #include "common/proto/Errors.h"
 
@@ -9,7 +11,9 @@ namespace Vorkel::Common::Crypto::OpenSsl {
 // directly spares building those objects (and the curve with them) twice for every message.
 Bytes DeriveEcdhSecret(const EcPrivateKeyParams& privateKey, const EcPublicKeyParams& peerPublicKey) {
   const EC_GROUP* curve = privateKey.curve;
-  BigNumContext context = NewBigNumContext();
+  // A secure context clears the intermediates of the multiplication by the private scalar when it goes.
+  BigNumContext context(BN_CTX_secure_new());
+  if (!context) throw std::bad_alloc();
   if (EC_GROUP_cmp(curve, peerPublicKey.curve, context.get()) != 0) {
     throw CryptographicError("The key agreement needs two keys on the same curve.");
   }

@@ -23,8 +23,9 @@ struct EcGroupDeleter {
 // A curve's domain parameters: field and equation, base point G, order n and cofactor h.
 using EcGroup = std::unique_ptr<EC_GROUP, EcGroupDeleter>;
 
+// Cleared on release, since a point may be an ECDH shared point.
 struct EcPointDeleter {
-  void operator()(EC_POINT* point) const { EC_POINT_free(point); }
+  void operator()(EC_POINT* point) const { EC_POINT_clear_free(point); }
 };
 using EcPoint = std::unique_ptr<EC_POINT, EcPointDeleter>;
 

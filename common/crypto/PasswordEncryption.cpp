@@ -20,6 +20,8 @@ constexpr int32_t kDefaultIterations = 20;
 constexpr int32_t kDefaultParallelism = 2;
 constexpr int32_t kLegacyMemoryPowerOf2 = 13;
 constexpr int32_t kDefaultMemoryPowerOf2 = 16;
+static_assert(2 * kMaxArgon2PassKiB == 7 * kDefaultIterations * (uint64_t{1} << kDefaultMemoryPowerOf2),
+              "the work bound is 3.5 times the written parameter set's");
 constexpr int kSaltLength = 64;
 constexpr int32_t kAesKeyLength = 32;
 constexpr int32_t kPasswordHashLength = 128;
@@ -46,6 +48,11 @@ void RequireArgon2Limits(const Argon2Parameters& parameters) {
   if (parameters.memoryKiB > kMaxArgon2MemoryKiB) {
     throw ArgumentError("Argon2 may use at most " + std::to_string(kMaxArgon2MemoryKiB) +
                         " KiB of memory, not " + std::to_string(parameters.memoryKiB) + " KiB.");
+  }
+  if (static_cast<uint64_t>(parameters.passes) * parameters.memoryKiB > kMaxArgon2PassKiB) {
+    throw ArgumentError("Argon2 may make at most " + std::to_string(kMaxArgon2PassKiB) +
+                        " KiB of memory passes, not " + std::to_string(parameters.passes) + " passes over " +
+                        std::to_string(parameters.memoryKiB) + " KiB.");
   }
   if (parameters.tagLength > UINT32_MAX) throw ArgumentError("The Argon2 output length is too large.");
 }

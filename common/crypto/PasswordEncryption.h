@@ -18,11 +18,15 @@ namespace Vorkel::Common::Crypto::CryptoUtils {
 enum class Argon2Variant : int32_t { D = 0, I = 1, Id = 2 };
 
 // Parameters come from records that other machines wrote, so they are bounded before any memory is taken: a
-// hostile export file must not make the application allocate gigabytes or run for hours. The bounds leave
-// ample room above the parameter sets this system writes (20 passes, 64 MiB, 2 lanes).
+// hostile import file must not make the application allocate gigabytes or run for minutes before the password
+// is even checked. The work of Argon2 grows with passes times memory (lanes share the memory and run one
+// after the other), so that product is bounded to 3.5 times that of the parameter set this system writes (20
+// passes over 64 MiB, 2 lanes), and memory to 256 MiB: at worst 17 passes over 256 MiB, which takes about
+// four times as long as the written set, larger memory being slower per byte.
 inline constexpr int64_t kMaxArgon2Passes = 32;
-inline constexpr uint64_t kMaxArgon2MemoryKiB = uint64_t{1} << 20;
+inline constexpr uint64_t kMaxArgon2MemoryKiB = uint64_t{1} << 18;
 inline constexpr int64_t kMaxArgon2Lanes = 16;
+inline constexpr uint64_t kMaxArgon2PassKiB = 70 * (uint64_t{1} << 16);
 
 struct Argon2Parameters {
   Argon2Variant variant = Argon2Variant::Id;

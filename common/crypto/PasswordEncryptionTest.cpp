@@ -63,6 +63,9 @@ struct BoundCase {
 TEST(Argon2BoundsTest, HostileParametersAreRefusedBeforeAnyWork) {
   const BoundCase cases[] = {
       {"2 GiB of memory", 1, 21, 1},
+      {"512 MiB of memory", 1, 19, 1},
+      {"18 passes over 256 MiB, just past the work bound", 18, 18, 2},
+      {"32 passes over 256 MiB", 32, 18, 2},
       {"2 TiB of memory", 1, 31, 1},
       {"negative exponent wraps to 2^31", 1, -1, 1},
       {"too many passes", 33, 3, 1},

@@ -140,4 +140,10 @@ void KeccakF1600(KeccakState& state) noexcept {
 
 void Wipe(void* data, std::size_t size) noexcept { OPENSSL_cleanse(data, size); }
 
+// Called from where the permutations were called, its frame lies over theirs, which take less than 200 bytes.
+[[gnu::noinline]] void WipePermutationStack() noexcept {
+  unsigned char scratch[512];
+  Wipe(scratch, sizeof scratch);
+}
+
 }  // namespace Vorkel::Common::Crypto::MlKem::Detail

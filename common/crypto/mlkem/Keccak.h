@@ -22,6 +22,9 @@ void KeccakF1600(KeccakState& state) noexcept;
 
 // Overwrites memory so that the compiler cannot elide it (OPENSSL_cleanse).
 void Wipe(void* data, std::size_t size) noexcept;
+// The permutation keeps its lanes in registers, and spills what does not fit to the stack, below its caller's
+// frame; this overwrites that stretch of stack.
+void WipePermutationStack() noexcept;
 
 inline std::uint64_t LoadLe64(const std::uint8_t* p) noexcept {
   std::uint64_t v;
@@ -42,7 +45,8 @@ inline void StoreLe64(std::uint8_t* p, std::uint64_t v) noexcept {
 // A Keccak[c] sponge with rate RateBytes and the pad10*1 rule, preceded by the domain suffix bits of FIPS 202
 // section 6 written LSB first as a byte: 0x06 for SHA3-x (suffix 01), 0x1F for SHAKEx (suffix 1111).
 // Usage: Absorb any number of times, Finalize once, then Squeeze / SqueezeBlocks any number of times.
-// The destructor wipes the state, since ML-KEM absorbs secret seeds.
+// The destructor wipes the state and what the permutations left on the stack, since ML-KEM absorbs secret
+// seeds.
 template <std::size_t RateBytes, std::uint8_t Suffix>
 class KeccakSponge {
   static_assert(RateBytes % 8 == 0 && RateBytes < 200);
@@ -53,7 +57,10 @@ class KeccakSponge {
   KeccakSponge() noexcept = default;
   KeccakSponge(const KeccakSponge&) = delete;
   KeccakSponge& operator=(const KeccakSponge&) = delete;
-  ~KeccakSponge() { Wipe(state_.data(), sizeof state_); }
+  ~KeccakSponge() {
+    Wipe(state_.data(), sizeof state_);
+    WipePermutationStack();
+  }
 
   void Absorb(std::span<const std::uint8_t> data) noexcept {
     const std::uint8_t* in = data.data();

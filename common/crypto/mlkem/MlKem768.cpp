@@ -196,22 +196,6 @@ std::uint8_t EqualMask(const std::uint8_t* a, const std::uint8_t* b, std::size_t
                               std::to_string(expected) + " bytes long, not " + std::to_string(actual) + ".");
 }
 
-// Section 7.2: encapsulation key type check and modulus check.
-void CheckEncapsulationKey(std::span<const std::uint8_t> ek) {
-  if (ek.size() != kEncapsulationKeySize) {
-    ThrowWrongLength("encapsulation key", kEncapsulationKeySize, ek.size());
-  }
-  bool reduced = true;
-  for (int i = 0; i < kK; ++i) {
-    Poly p;
-    reduced &= ByteDecode12(ek.data() + i * kPolyBytes, p);  // ByteEncode_12(ByteDecode_12(ek)) == ek
-  }
-  if (!reduced) {
-    throw std::invalid_argument(
-        "The ML-KEM-768 encapsulation key is not valid: a coefficient is not reduced modulo q.");
-  }
-}
-
 // Section 7.3: ciphertext type check, decapsulation key type check and hash check.
 void CheckDecapsulationInputs(std::span<const std::uint8_t> dk, std::span<const std::uint8_t> c) {
   if (c.size() != kCiphertextSize) {
@@ -235,6 +219,21 @@ void RandomBytes(std::span<std::uint8_t> out, const char* purpose) {
 }
 
 }  // namespace
+
+void CheckEncapsulationKey(std::span<const std::uint8_t> ek) {
+  if (ek.size() != kEncapsulationKeySize) {
+    ThrowWrongLength("encapsulation key", kEncapsulationKeySize, ek.size());
+  }
+  bool reduced = true;
+  for (int i = 0; i < kK; ++i) {
+    Poly p;
+    reduced &= ByteDecode12(ek.data() + i * kPolyBytes, p);  // ByteEncode_12(ByteDecode_12(ek)) == ek
+  }
+  if (!reduced) {
+    throw std::invalid_argument(
+        "The ML-KEM-768 encapsulation key is not valid: a coefficient is not reduced modulo q.");
+  }
+}
 
 void KeyGenInternal(SeedView d, SeedView z, std::span<std::uint8_t, kEncapsulationKeySize> encapsulationKey,
                     std::span<std::uint8_t, kDecapsulationKeySize> decapsulationKey) noexcept {

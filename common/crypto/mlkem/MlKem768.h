@@ -53,6 +53,11 @@ void EncapsInternal(std::span<const std::uint8_t, kEncapsulationKeySize> encapsu
 Encapsulation EncapsInternal(std::span<const std::uint8_t, kEncapsulationKeySize> encapsulationKey,
                              SeedView m) noexcept;
 
+// Section 7.2: the encapsulation key type check (length) and modulus check (every coefficient below q).
+// Throws std::invalid_argument. A key taken from outside is checked here once, when it arrives, so that a
+// stored key never fails later encapsulations.
+void CheckEncapsulationKey(std::span<const std::uint8_t> encapsulationKey);
+
 // ML-KEM.KeyGen (Algorithm 19): d and z from RAND_bytes (std::runtime_error if it fails), or given.
 KeyPair KeyGen();
 KeyPair KeyGen(SeedView d, SeedView z) noexcept;

@@ -1,4 +1,4 @@
-#include "session/SecretMemory.h"
+#include "common/crypto/SecretMemory.h"
 
 #include <google/protobuf/reflection.h>
 #include <google/protobuf/unknown_field_set.h>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace Tavri::Client::Context {
+namespace Vorkel::Common::Crypto {
 
 namespace {
 
@@ -61,14 +61,16 @@ void SecretMemory::Wipe(google::protobuf::Message& message) {
   message.Clear();
 }
 
-void SecretMemory::Wipe(Vorkel::Common::Bytes& bytes) {
+void SecretMemory::Wipe(Bytes& bytes) {
   OPENSSL_cleanse(bytes.data(), bytes.size());
   bytes.clear();
 }
+
+void SecretMemory::WipeRaw(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }
 
 void SecretMemory::Wipe(std::string& text) {
   OPENSSL_cleanse(text.data(), text.size());
   text.clear();
 }
 
-}  // namespace Tavri::Client::Context
+}  // namespace Vorkel::Common::Crypto
