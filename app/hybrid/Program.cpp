@@ -14,6 +14,7 @@
 #include "app/hybrid/AppRoutes.h"
 #include "app/hybrid/MainPage.h"
 #include "app/hybrid/TerminationSignal.h"
+#include "common/client/ProtobufLogRouting.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ void SetUpRemoteDebugging() {
 
 int main(int argc, char** argv) {
   SetUpRemoteDebugging();
+  // Records from disk are parsed before any relay client exists; protobuf's own complaints about them go
+  // through Qt's logging from the start.
+  Vorkel::Common::Client::ProtobufLogRouting::Install();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavri PasswordManager"));
   QApplication::setOrganizationName(QStringLiteral("Tavri"));
