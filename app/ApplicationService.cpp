@@ -134,6 +134,7 @@ void ApplicationService::SetTunnelServiceUri(const std::string& tunnelServiceUri
 }
 
 QCoro::Task<> ApplicationService::ShowQrCodeWindowAsync(std::string /*title*/, std::string qrText) {
+  cancelledByUser_ = false;
   ComponentParameters parameters;
   parameters[std::string(QrCommandDialog::QrCodeStringParameter)] = std::move(qrText);
   // The dialog may close only through its own Cancel or the session's hide: both end a pending wait.
@@ -149,6 +150,7 @@ void ApplicationService::ShowQrCodeWindow(const std::string& title, const std::s
   DialogOptions options;
   options.CloseOnEscapeOrOutsideClick = false;
   (void)title;
+  cancelledByUser_ = false;
   // The dialog service adds the dialog before its task first suspends, so the reference is known at once.
   auto show = [](ApplicationService& service, ComponentParameters parameters,
                  DialogOptions options) -> QCoro::Task<> {
@@ -185,11 +187,18 @@ void ApplicationService::HideQrCodeWindow(const std::string& /*text*/) {
 void ApplicationService::ContinueWithUserInput(const std::string& text) { pendingUserInput_.Continue(text); }
 
 void ApplicationService::PerformCancelQrCodePolling() {
+  cancelledByUser_ = true;
   // A wait for the pairing code ends too, so that the session finishes instead of waiting for ever.
   pendingUserInput_.Cancel();
   if (context_->TunnelClient()) {
     context_->CancelQrCodePolling();
   }
+}
+
+std::string ApplicationService::FailureMessage(std::string message, std::string_view notDone) {
+  const bool cancelled = std::exchange(cancelledByUser_, false);
+  if (!cancelled) return message;
+  return std::string(UserCancelledText) + std::string(notDone);
 }
 
 void ApplicationService::ShowUsernameWindow(const std::function<void(std::string)>& /*callback*/) {

@@ -89,6 +89,9 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   static constexpr std::string_view ProcessingText = "Working...";
   static constexpr std::string_view NoQrDialogText = "There is no open QR code window to type the code into.";
   static constexpr std::string_view InputCancelledText = "The pairing code was not entered.";
+  // The lead of every message about an operation that the user cancelled in the QR dialog; what follows says
+  // what did not happen.
+  static constexpr std::string_view UserCancelledText = "You cancelled the request, so ";
   static constexpr std::string_view NotImplementedText = "This is not available.";
   static constexpr std::string_view LogSeparator = " | ";
   static constexpr MaxWidth BoxWidth = MaxWidth::ExtraSmall;
@@ -180,6 +183,10 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   // The QR dialog's Continue and Cancel.
   void ContinueWithUserInput(const std::string& text);
   void PerformCancelQrCodePolling();
+  // The message for an operation that failed: when the user pressed Cancel in the QR dialog of its approval,
+  // UserCancelledText followed by notDone (what did not happen), since the layers below only see a cancelled
+  // request; otherwise the operation's own message. Either way the cancel is forgotten.
+  std::string FailureMessage(std::string message, std::string_view notDone);
   // Opens the QR dialog without waiting for it to be on screen.
   void ShowQrCodeWindow(const std::string& title, const std::string& qrText);
   [[noreturn]] void ShowUsernameWindow(const std::function<void(std::string)>& callback);
@@ -293,6 +300,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   std::optional<Components::Settings> settings_;
   std::shared_ptr<IDialogReference> qrDialogReference_;
   Vorkel::Common::Client::UI::UserInputCompletion pendingUserInput_;
+  // Set by the QR dialog's Cancel, cleared by the next QR dialog and by FailureMessage.
+  bool cancelledByUser_ = false;
   Components::Popover* popover_ = nullptr;
   Components::AuthStateProvider* authStateProvider_ = nullptr;
   Components::App* appRoot_ = nullptr;

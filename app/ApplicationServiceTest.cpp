@@ -98,6 +98,21 @@ TEST_F(ApplicationServiceTest, CancelClosesTheQrWindowAndEndsAWaitForTheCode) {
   EXPECT_TRUE(Testing::Await(Service().QrDialogReference()->ResultAsync()).Cancelled);
 }
 
+// Only the request whose QR dialog the user cancelled is reported as cancelled, and only once.
+TEST_F(ApplicationServiceTest, AFailureIsTheUsersCancelOnlyAfterCancelInTheCurrentQrWindow) {
+  const std::string own = "The request failed.";
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."), own);
+  ASSERT_TRUE(Fire("qr-cancel"));
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."),
+            std::string(ApplicationService::UserCancelledText) + "nothing happened.");
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."), own);
+
+  Service().PerformCancelQrCodePolling();
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr again"));
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."), own);
+}
+
 TEST_F(ApplicationServiceTest, AskingForTheCodeWithoutAnOpenQrWindowIsAnErrorResult) {
   auto& before = StartInput();
   ASSERT_TRUE(before);

@@ -154,7 +154,8 @@ QCoro::Task<> ApplicationService::PerformReloadAsync(std::string path) {
   context.SetFolder(folder);
   Vm().MainScreenVm().ListVm().SetSearchErrorMessage({});
   if (folder->IsError()) {
-    const std::string message = *folder->ErrorMessage();
+    const std::string message =
+        FailureMessage(*folder->ErrorMessage(), "the vault folder '" + path + "' was not opened.");
     folder->SetErrorMessage(std::string());
     co_await ShowErrorAsync(message);
   }
@@ -224,7 +225,8 @@ QCoro::Task<> ApplicationService::PerformItemSaveClick() {
     // Back in the mode of the edit before the box shows, so that the screen behind it is the one to retry on.
     details.SetMode(mode);
     details.StateChangedCascade();
-    co_await ShowErrorAsync(result.Message().value_or("The item could not be saved."));
+    co_await ShowErrorAsync(
+        FailureMessage(result.Message().value_or("The item could not be saved."), "the item was not saved."));
     co_return;
   }
   // A new secret that the user hid before saving stays hidden; showing it now takes the phone, as for any
@@ -308,7 +310,8 @@ QCoro::Task<> ApplicationService::DoOpenAllSecrets() {
   const auto folder = Context().Folder();
   const auto result = co_await Context().ResourceOpenAllSecrets(*folder);
   if (result.IsError()) {
-    co_await ShowMessageBoxAsync("Secrets not opened", result.Message().value_or(""));
+    co_await ShowMessageBoxAsync("Secrets not opened",
+                                 FailureMessage(result.Message().value_or(""), "the secrets stay closed."));
   } else {
     co_await ShowMessageBoxAsync("Secrets opened", "Every secret of the folder is open.");
   }

@@ -37,6 +37,9 @@ for (const where of ['QR view', 'pairing-code view']) {
       assert.equal(await app.exists('qr-dialog'), false);
       const message = await app.text('message-box-text');
       assert.match(message, /folder/i, `the error names what failed: ${message}`);
+      // The user's own cancel, said plainly: not a failed request to the relay.
+      assert.match(message, /^You cancelled the request/, message);
+      assert.doesNotMatch(message, /http|explanation/, message);
       await app.screenshot(`after-cancel-${where}`);
       await app.click('message-box-yes');
       // The application stays usable: the main page with its menu.
