@@ -157,6 +157,8 @@ QCoro::Task<> ApplicationService::PerformReloadAsync(std::string path) {
     const std::string message =
         FailureMessage(*folder->ErrorMessage(), "the vault folder '" + path + "' was not opened.");
     folder->SetErrorMessage(std::string());
+    // A spinner saying the vault is opening beside the box that says it did not open would contradict it.
+    processing.Hide();
     co_await ShowErrorAsync(message);
   }
   OnVaultReloaded();

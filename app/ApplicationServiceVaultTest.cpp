@@ -120,8 +120,12 @@ TEST_F(ApplicationServiceVaultTest, TheBusyWindowIsHiddenHoweverAReloadEnds) {
   EXPECT_FALSE(popover.IsVisible);
 
   phone_.failWith = "refused";
+  std::vector<bool> busyBesideBox;
+  dialogs_.onBox = [&] { busyBesideBox.push_back(popover.IsVisible); };
   Wait(app_.PerformReloadAsync(DataPath()));
   EXPECT_FALSE(popover.IsVisible);
+  EXPECT_EQ(busyBesideBox, std::vector<bool>{false}) << "the error box shows without the busy spinner";
+  dialogs_.onBox = nullptr;
   phone_.failWith.reset();
 
   // A damaged folder key file fails the open with an exception, which the caller shows.
