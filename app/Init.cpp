@@ -56,6 +56,7 @@ QCoro::Task<> Init::RunStartUp() {
   }
 
   statusText_ = std::string(VaultText);
+  vaultStage_ = true;
   StateChanged();
   const std::string dataPath = app.Settings()->DataPath().value_or(std::string());
   std::string failure;
@@ -82,15 +83,14 @@ ViewNode Init::Render(RenderContext& /*context*/) {
       .Prop("maxWidth", 720)
       .TestId("init-page");
   if (!errorText_) {
-    sheet.Child(ViewNode("div")
-                    .Class("d-flex align-center")
-                    .Children({
-                        ViewNode("VProgressCircular")
-                            .Prop("indeterminate", true)
-                            .Prop("color", "primary")
-                            .Class("mr-4"),
-                        ViewNode("div").Class("text-h6").TestId("init-status").Child(statusText_),
-                    }));
+    ViewNode row("div");
+    row.Class("d-flex align-center");
+    if (!vaultStage_) {
+      row.Child(
+          ViewNode("VProgressCircular").Prop("indeterminate", true).Prop("color", "primary").Class("mr-4"));
+    }
+    row.Child(ViewNode("div").Class("text-h6").TestId("init-status").Child(statusText_));
+    sheet.Child(std::move(row));
   } else {
     sheet.Child(ViewNode("VAlert")
                     .Prop("type", "error")

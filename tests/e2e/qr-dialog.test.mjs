@@ -20,6 +20,9 @@ for (const where of ['QR view', 'pairing-code view']) {
       const phone = await h.phone();
       const app = await h.app({ home });
       const qr = await app.readQr();
+      // One busy indicator: the pop-over's; the start-up page behind the dialog has no spinner of its own.
+      assert.equal(await app.page.$$eval('[data-testid="init-page"] .v-progress-circular', (n) => n.length), 0);
+      assert.equal(await app.page.$$eval('.tavri-popover .v-progress-circular', (n) => n.length), 1);
       await tryToDismiss(app);
       if (where === 'pairing-code view') {
         await phone.readQr(qr);
