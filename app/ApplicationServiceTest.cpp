@@ -84,6 +84,26 @@ TEST_F(ApplicationServiceTest, TheTypedCodeReachesTheSessionTrimmedAndLowerCased
   EXPECT_EQ(closed.Data, true);
 }
 
+// An empty code can only fail the pairing: neither Continue nor Enter hands one over.
+TEST_F(ApplicationServiceTest, AnEmptyPairingCodeCannotBeHandedOver) {
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
+  auto& result = StartInput();
+  const json enter = {{"key", "Enter"}};
+  EXPECT_EQ((*Node("qr-continue"))["p"]["disabled"], true);
+  ASSERT_TRUE(Fire("pairing-code", "keydown", enter));
+  ASSERT_TRUE(Fire("pairing-code", "update:modelValue", "   "));
+  EXPECT_EQ((*Node("qr-continue"))["p"]["disabled"], true);
+  ASSERT_TRUE(Fire("pairing-code", "keydown", enter));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(OnScreen("qr-input-view"));
+
+  ASSERT_TRUE(Fire("pairing-code", "update:modelValue", " Ab1 "));
+  EXPECT_EQ((*Node("qr-continue"))["p"]["disabled"], false);
+  ASSERT_TRUE(Fire("pairing-code", "keydown", enter));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Data()->StringValue(), "ab1");
+}
+
 TEST_F(ApplicationServiceTest, CancelClosesTheQrWindowAndEndsAWaitForTheCode) {
   Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
   auto& result = StartInput();

@@ -170,9 +170,18 @@ ViewNode QrCommandDialog::RenderInputView() {
                   .Prop("spellcheck", false)
                   .TestId("pairing-code")
                   .BindText("modelValue", userInput_,
-                            [this](std::optional<std::string> text) { userInput_ = std::move(text); })
+                            [this](std::optional<std::string> text) {
+                              const bool wasBlank = IsBlank(userInput_);
+                              userInput_ = std::move(text);
+                              // Continue comes alive (or goes dim) as the field stops (or starts) being
+                              // empty.
+                              if (IsBlank(userInput_) != wasBlank) StateChanged();
+                            })
                   .On("keydown", [this](ViewNode::Value event) -> QCoro::Task<> {
-                    if (event.is_object() && event.value("key", std::string()) == "Enter") {
+                    // An empty code cannot match the phone's: Enter before typing would only fail the
+                    // pairing.
+                    if (event.is_object() && event.value("key", std::string()) == "Enter" &&
+                        !IsBlank(userInput_)) {
                       co_await ContinueClick();
                     }
                   }));
@@ -181,6 +190,7 @@ ViewNode QrCommandDialog::RenderInputView() {
   actions.Child(ViewNode("VBtn")
                     .Prop("color", "primary")
                     .Prop("variant", "flat")
+                    .Prop("disabled", IsBlank(userInput_))
                     .TestId("qr-continue")
                     .On("click", [this]() -> QCoro::Task<> { co_await ContinueClick(); })
                     .Child(std::string(ContinueText)));
