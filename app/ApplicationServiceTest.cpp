@@ -171,6 +171,7 @@ TEST_P(ConfirmationTest, OnlyYesConfirms) {
   ASSERT_TRUE(OnScreen("message-box"));
   EXPECT_THAT(renderer_.PageText(), HasSubstr("Delete it?"));
   EXPECT_FALSE(answer) << "the box holds its caller until it closes";
+  EXPECT_EQ((*Node("message-box-yes"))["p"]["autofocus"], false) << "Enter does not pick an answer";
   if (GetParam().button.empty()) {
     ASSERT_TRUE(Fire("dialog", "update:modelValue", false));
   } else {
@@ -200,6 +201,7 @@ TEST_F(ApplicationServiceTest, TheErrorBoxCompletesWhenClosedAndShowsItsTextAsTe
   EXPECT_THAT(text.dump(), HasSubstr("\"<b>bold</b> & <script>x()</script>\""));
   EXPECT_THAT(text.dump(), Not(HasSubstr("\"c\":\"b\"")));
   EXPECT_FALSE(Node("message-box-no")) << "one button only";
+  EXPECT_EQ((*Node("message-box-yes"))["p"]["autofocus"], true) << "Enter closes the box";
   ASSERT_TRUE(Fire("message-box-yes"));
   EXPECT_TRUE(closed);
 }
