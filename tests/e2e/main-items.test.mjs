@@ -103,6 +103,9 @@ e2eTest('details without the phone, the secret with one approval, edits with the
     // A new item needs one approval and becomes the selected row.
     await app.click('item-new');
     assert.equal(await mode(app), 'New item');
+    // The cursor waits in the new item's name field.
+    await app.page.waitForFunction(() => document.activeElement?.closest('[data-testid="item-name"]'),
+      { timeout: 5000 });
     await app.type('item-name', 'Echo');
     await app.type('item-username', 'eve');
     await app.type('secret-password', 'echo-pw');
