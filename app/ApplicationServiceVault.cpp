@@ -315,7 +315,8 @@ QCoro::Task<> ApplicationService::DoOpenAllSecrets() {
     co_await ShowMessageBoxAsync("Secrets not opened",
                                  FailureMessage(result.Message().value_or(""), "the secrets stay closed."));
   } else {
-    co_await ShowMessageBoxAsync("Secrets opened", "Every secret of the folder is open.");
+    co_await ShowMessageBoxAsync("Secrets opened",
+                                 "Every secret of the folder is open. Select an item to see its secret.");
   }
 }
 
