@@ -140,6 +140,7 @@ QCoro::Task<> ApplicationService::ShowQrCodeWindowAsync(std::string /*title*/, s
   // The dialog may close only through its own Cancel or the session's hide: both end a pending wait.
   DialogOptions options;
   options.CloseOnEscapeOrOutsideClick = false;
+  options.MaxWidth = QrDialogWidth;
   qrDialogReference_ = co_await dialogService_.ShowAsync<Components::QrCommandDialog>(
       std::string(QrDialogTitle), std::move(parameters), options);
 }
@@ -149,6 +150,7 @@ void ApplicationService::ShowQrCodeWindow(const std::string& title, const std::s
   parameters[std::string(QrCommandDialog::QrCodeStringParameter)] = qrText;
   DialogOptions options;
   options.CloseOnEscapeOrOutsideClick = false;
+  options.MaxWidth = QrDialogWidth;
   (void)title;
   cancelledByUser_ = false;
   // The dialog service adds the dialog before its task first suspends, so the reference is known at once.

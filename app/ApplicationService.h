@@ -96,6 +96,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   static constexpr std::string_view LogSeparator = " | ";
   static constexpr MaxWidth BoxWidth = MaxWidth::ExtraSmall;
   static constexpr MaxWidth MessageBoxWidth = MaxWidth::Medium;
+  // Room for the code and its caption; wider, the dialog is mostly empty white around them.
+  static constexpr MaxWidth QrDialogWidth = MaxWidth::Small;
   // Largest file that GetAttachmentAsync reads.
   static constexpr std::int64_t MaxAttachmentSize = 1024000;
 

@@ -58,6 +58,7 @@ TEST_F(ApplicationServiceTest, TheQrWindowIgnoresEscapeAndOutsideClicks) {
   const std::optional<json> frame = Node("dialog");
   ASSERT_TRUE(frame);
   EXPECT_EQ((*frame)["p"]["persistent"], true);
+  EXPECT_EQ((*frame)["p"]["maxWidth"], 600) << "no wide empty frame around the code";
   EXPECT_FALSE(frame->contains("on")) << "nothing but Cancel or the session's hide closes it";
 }
 

@@ -157,11 +157,13 @@ ViewNode QrCommandDialog::RenderWaitView() {
 }
 
 ViewNode QrCommandDialog::RenderInputView() {
+  // Centred like the QR and wait views, so that the dialog does not jump sideways between them.
   ViewNode panel("div");
-  panel.TestId("qr-input-view");
+  panel.Class("d-flex flex-column align-center").TestId("qr-input-view");
   panel.Child(ViewNode("div").Class("text-h5 mb-2").Child(std::string(InputHeading)));
   ViewNode block("div");
-  block.Child(ViewNode("div").Class("text-body-2 mb-4").Child(std::string(InputText)));
+  block.Style("width: 100%; max-width: 360px;");
+  block.Child(ViewNode("div").Class("text-body-2 mb-4 text-center").Child(std::string(InputText)));
   block.Child(ViewNode("VTextField")
                   .Prop("label", std::string(InputLabel))
                   .Prop("variant", "outlined")
@@ -186,7 +188,7 @@ ViewNode QrCommandDialog::RenderInputView() {
                     }
                   }));
   ViewNode actions("div");
-  actions.Class("d-flex ga-2");
+  actions.Class("d-flex justify-center ga-2");
   actions.Child(ViewNode("VBtn")
                     .Prop("color", "primary")
                     .Prop("variant", "flat")
