@@ -300,7 +300,7 @@ e2eTest('a reload while another page is shown reaches no main-screen component, 
 
 e2eTest('opening all secrets asks the phone once; items shown afterwards show their secret without it',
   async (h) => {
-    const { app, phone } = await openVault(h, { items: seedItems });
+    const { app, phone, home } = await openVault(h, { items: seedItems });
     await app.click('app-menu');
     await app.find('menu-open-all');
     await new Promise((resolve) => setTimeout(resolve, 350));
@@ -314,4 +314,19 @@ e2eTest('opening all secrets asks the phone once; items shown afterwards show th
     await select(app, 'Charlie');
     await waitForField(app, 'secret-password', 'charlie-pw');
     await assertNoApprovalAsked(app, 500);
+
+    // A narrow window cuts the folder path short, not the application's name; the path shows in full on hover.
+    await app.page.setViewport({ width: 800, height: 600 });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const bar = await app.page.evaluate(() => {
+      const title = document.querySelector('[data-testid="app-title"] .v-toolbar-title__placeholder');
+      const folder = document.querySelector('[data-testid="folder-path"]');
+      return { titleCut: title.scrollWidth > title.clientWidth, folderCut: folder.scrollWidth > folder.clientWidth,
+        folderWidth: folder.clientWidth, tip: folder.title,
+        gap: folder.getBoundingClientRect().left - title.getBoundingClientRect().right };
+    });
+    await app.screenshot('narrow-window');
+    assert.equal(bar.titleCut, false, 'the title is whole');
+    assert.ok(bar.folderCut && bar.folderWidth > 100 && bar.gap >= 8, JSON.stringify(bar));
+    assert.ok(bar.tip.startsWith(home.dataDir), bar.tip);
   });
