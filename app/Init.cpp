@@ -6,6 +6,16 @@
 
 namespace Tavri::App::PasswordManager::Components {
 
+namespace {
+
+// A reason quoted from a parser may end without a full stop; the advice after it starts a new sentence.
+std::string AsSentence(std::string text) {
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
+}  // namespace
+
 QCoro::Task<> Init::OnAfterRenderAsync(bool firstRender) {
   if (!firstRender) {
     co_return;
@@ -26,7 +36,8 @@ QCoro::Task<> Init::RunStartUp() {
     } catch (const SettingsFileError& error) {
       // Default settings would be saved over the user's file at the next confirmation: stop here instead.
       app.SetReadOnlyRun(true);
-      Fail(std::string(SettingsFailedText) + error.what() + " " + std::string(SettingsAdviceText));
+      Fail(std::string(SettingsFailedText) + AsSentence(error.what()) + " " +
+           std::string(SettingsAdviceText));
       co_return;
     }
   }
