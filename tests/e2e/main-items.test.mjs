@@ -53,6 +53,7 @@ e2eTest('details without the phone, the secret with one approval, edits with the
     const { app, phone, home } = await openVault(h, { items: seedItems });
     await select(app, 'Bravo');
     await assertNoApprovalAsked(app);
+    await assertWholeWindow(app);
     assert.equal(await fieldValue(app, 'item-username'), 'bob');
     assert.equal(await fieldValue(app, 'item-notes'), 'second');
     assert.equal(await app.exists('secret-password'), false);
@@ -255,6 +256,16 @@ e2eTest('secret file content: import from a typed path, export to a new path onl
     assert.ok(copied.startsWith(home.dataDir), copied);
   });
 
+// The main screen fits the window: the window itself does not scroll and the list's footer is in view.
+async function assertWholeWindow(app) {
+  const fit = await app.page.evaluate(() => {
+    const main = document.querySelector('.tavri-main');
+    const footer = document.querySelector('.item-list-footer').getBoundingClientRect();
+    return { overflow: main.scrollHeight - main.clientHeight, footerBottom: footer.bottom, height: innerHeight };
+  });
+  assert.ok(fit.overflow <= 0 && fit.footerBottom <= fit.height, JSON.stringify(fit));
+}
+
 async function assertNoDialog(app) {
   await new Promise((r) => setTimeout(r, 300));
   assert.equal(await overlayOpen(app), false);
@@ -326,6 +337,7 @@ e2eTest('opening all secrets asks the phone once; items shown afterwards show th
         gap: folder.getBoundingClientRect().left - title.getBoundingClientRect().right };
     });
     await app.screenshot('narrow-window');
+    await assertWholeWindow(app);
     assert.equal(bar.titleCut, false, 'the title is whole');
     assert.ok(bar.folderCut && bar.folderWidth > 100 && bar.gap >= 8, JSON.stringify(bar));
     assert.ok(bar.tip.startsWith(home.dataDir), bar.tip);
