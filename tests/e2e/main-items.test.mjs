@@ -287,6 +287,8 @@ e2eTest('a reload while another page is shown reaches no main-screen component, 
     await app.click('nav-settings');
     await app.find('settings-page');
     assert.equal(await app.exists('main-screen'), false);
+    // A short page leaves the window without a scroll bar.
+    assert.equal(await app.page.$eval('.tavri-main', (m) => m.scrollHeight - m.clientHeight), 0);
 
     await app.click('drawer-toggle');
     await new Promise((resolve) => setTimeout(resolve, 500));
