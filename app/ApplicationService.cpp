@@ -259,6 +259,16 @@ QCoro::Task<> ApplicationService::ShowErrorAsync(std::string message) {
                                          std::nullopt, std::nullopt, options);
 }
 
+QCoro::Task<> ApplicationService::ShowFailureAsync(std::string message, std::string notDone) {
+  const bool cancelled = cancelledByUser_;
+  std::string text = FailureMessage(std::move(message), notDone);
+  DialogOptions options;
+  options.MaxWidth = BoxWidth;
+  co_await dialogService_.ShowMessageBox(std::string(cancelled ? CancelledTitle : ErrorTitle),
+                                         std::move(text), std::string(OkText), std::nullopt, std::nullopt,
+                                         options);
+}
+
 QCoro::Task<bool> ApplicationService::ShowConfirmationAsync(std::string message) {
   DialogOptions options;
   options.MaxWidth = BoxWidth;

@@ -81,6 +81,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
 
   // Fixed texts of the boxes and the pop-over.
   static constexpr std::string_view ErrorTitle = "Something went wrong";
+  // The title of the box after the user's own Cancel: nothing went wrong.
+  static constexpr std::string_view CancelledTitle = "Request cancelled";
   static constexpr std::string_view ConfirmationTitle = "Please confirm";
   static constexpr std::string_view OkText = "OK";
   static constexpr std::string_view YesText = "Yes";
@@ -204,6 +206,9 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
 
   // --- Modal message boxes; each completes when the box closes.
   QCoro::Task<> ShowErrorAsync(std::string message);
+  // The box for an operation that failed: the error box with its message, or, after the user's Cancel in the
+  // QR dialog, a box titled CancelledTitle with FailureMessage's text.
+  QCoro::Task<> ShowFailureAsync(std::string message, std::string notDone);
   QCoro::Task<bool> ShowConfirmationAsync(std::string message);
   // A message built of fixed elements with the data as text nodes.
   QCoro::Task<bool> ShowMessageBoxAsync(std::string title, ViewNode markup);

@@ -154,12 +154,11 @@ QCoro::Task<> ApplicationService::PerformReloadAsync(std::string path) {
   context.SetFolder(folder);
   Vm().MainScreenVm().ListVm().SetSearchErrorMessage({});
   if (folder->IsError()) {
-    const std::string message =
-        FailureMessage(*folder->ErrorMessage(), "the vault folder '" + path + "' was not opened.");
+    std::string message = *folder->ErrorMessage();
     folder->SetErrorMessage(std::string());
     // A spinner saying the vault is opening beside the box that says it did not open would contradict it.
     processing.Hide();
-    co_await ShowErrorAsync(message);
+    co_await ShowFailureAsync(std::move(message), "the vault folder '" + path + "' was not opened.");
   }
   OnVaultReloaded();
   processing.Hide();
@@ -227,8 +226,8 @@ QCoro::Task<> ApplicationService::PerformItemSaveClick() {
     // Back in the mode of the edit before the box shows, so that the screen behind it is the one to retry on.
     details.SetMode(mode);
     details.StateChangedCascade();
-    co_await ShowErrorAsync(
-        FailureMessage(result.Message().value_or("The item could not be saved."), "the item was not saved."));
+    co_await ShowFailureAsync(result.Message().value_or("The item could not be saved."),
+                              "the item was not saved.");
     co_return;
   }
   // A new secret that the user hid before saving stays hidden; showing it now takes the phone, as for any

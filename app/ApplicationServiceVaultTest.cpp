@@ -84,11 +84,13 @@ TEST_F(ApplicationServiceVaultTest, ACancelInTheQrDialogIsReportedAsTheUsersCanc
   app_.PerformCancelQrCodePolling();
   Wait(app_.PerformReloadAsync(DataPath()));
   ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_EQ(dialogs_.boxes[0].title, ApplicationService::CancelledTitle);
   EXPECT_EQ(dialogs_.boxes[0].text, std::string(ApplicationService::UserCancelledText) +
                                         "the vault folder '" + DataPath() + "' was not opened.");
 
   Wait(app_.PerformReloadAsync(DataPath()));
   ASSERT_EQ(dialogs_.boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.boxes[1].title, ApplicationService::ErrorTitle);
   EXPECT_NE(dialogs_.boxes[1].text.find(transport), std::string::npos) << dialogs_.boxes[1].text;
 }
 

@@ -43,6 +43,7 @@ for (const where of ['QR view', 'pairing-code view']) {
       // The user's own cancel, said plainly: not a failed request to the relay.
       assert.match(message, /^You cancelled the request/, message);
       assert.doesNotMatch(message, /http|explanation/, message);
+      assert.equal(await app.text('message-box-title'), 'Request cancelled');
       await app.screenshot(`after-cancel-${where}`);
       await app.click('message-box-yes');
       // The application stays usable: the main page with its menu.
