@@ -4,6 +4,11 @@
 #include "app/ConfirmSettings.h"
 #include "app/Init.h"
 #include "app/SettingsPage.h"
+#include "app/pages/About.h"
+#include "app/pages/Backup.h"
+#include "app/pages/Export.h"
+#include "app/pages/Import.h"
+#include "app/pages/Restore.h"
 #include "app/views/Inbox.h"
 
 namespace Tavri::App::PasswordManager::Hybrid {
@@ -17,7 +22,12 @@ Components::RouteTable AppRoutes::Make() {
       .Add<Components::ConfirmSettings>(std::string(ApplicationService::ConfirmSettingsRoute),
                                         PageLayout::Init)
       .Add<Components::Inbox>(std::string(ApplicationService::InboxRoute), PageLayout::Main)
-      .Add<Components::Pages::Settings>(std::string(ApplicationService::SettingsRoute), PageLayout::Main);
+      .Add<Components::Pages::Settings>(std::string(ApplicationService::SettingsRoute), PageLayout::Main)
+      .Add<Components::Pages::Export>(std::string(ApplicationService::ExportRoute), PageLayout::Main)
+      .Add<Components::Pages::Import>(std::string(ApplicationService::ImportRoute), PageLayout::Main)
+      .Add<Components::Pages::Backup>(std::string(ApplicationService::BackupRoute), PageLayout::Main)
+      .Add<Components::Pages::Restore>(std::string(ApplicationService::RestoreRoute), PageLayout::Main)
+      .Add<Components::Pages::About>(std::string(ApplicationService::AboutRoute), PageLayout::Main);
   return routes;
 }
 
