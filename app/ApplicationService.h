@@ -137,10 +137,10 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   std::string TestText;
   QDateTime LastWindowSizeUpdate = QDateTime::fromMSecsSinceEpoch(0);
 
-  // Set when the start-up found the data folder held by another process (or unreadable): this window then
-  // writes nothing, not even the UI state at closing.
-  bool DataFolderRefused() const { return dataFolderRefused_; }
-  void SetDataFolderRefused(bool refused) { dataFolderRefused_ = refused; }
+  // Set when the start-up stopped on something this run must not touch (an unreadable settings file, a data
+  // folder held by another process): the window then writes nothing, not even the UI state at closing.
+  bool ReadOnlyRun() const { return readOnlyRun_; }
+  void SetReadOnlyRun(bool readOnly) { readOnlyRun_ = readOnly; }
 
   // Whether the page is drawn in the dark theme; the page follows the desktop's light theme.
   bool IsDarkTheme() const { return false; }
@@ -200,7 +200,7 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   std::string PersistentStateFilePath() const;
   std::string CookieFolderPath() const;
   // Settings stays none when there is no settings file; an unreadable file throws SettingsFileError and
-  // changes nothing.
+  // changes nothing. A file that names no data folder gets the default data folder (in memory).
   QCoro::Task<> LoadSettings();
   void LoadDefaultSettings();
   QCoro::Task<> SaveSettings();
@@ -261,7 +261,7 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   Components::AuthStateProvider* authStateProvider_ = nullptr;
   Components::App* appRoot_ = nullptr;
   std::function<void(const std::string&)> logSink_;
-  bool dataFolderRefused_ = false;
+  bool readOnlyRun_ = false;
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -29,6 +29,11 @@ std::string ApplicationService::CookieFolderPath() const { return paths_.CookieF
 
 QCoro::Task<> ApplicationService::LoadSettings() {
   settings_ = store_.LoadSettings();
+  // A settings file written by hand may name no data folder: the default one is meant then, rather than
+  // whatever folder the process runs in.
+  if (settings_ && settings_->DataPath().value_or("").find_first_not_of(" \t") == std::string::npos) {
+    settings_->SetDataPath(paths_.DefaultDataPath());
+  }
   co_return;
 }
 

@@ -25,6 +25,7 @@ QCoro::Task<> Init::RunStartUp() {
       co_await app.LoadSettings();
     } catch (const SettingsFileError& error) {
       // Default settings would be saved over the user's file at the next confirmation: stop here instead.
+      app.SetReadOnlyRun(true);
       Fail(std::string(SettingsFailedText) + error.what() + " " + std::string(SettingsAdviceText));
       co_return;
     }
@@ -65,7 +66,7 @@ QCoro::Task<> Init::RunStartUp() {
   }
   if (!failure.empty()) {
     // Another process holds the data folder, or it cannot be read at all: this window must not write.
-    app.SetDataFolderRefused(true);
+    app.SetReadOnlyRun(true);
     Fail(std::string(VaultFailedText) + failure);
     co_await app.ShowErrorAsync(std::string(VaultFailedText) + failure);
     co_return;

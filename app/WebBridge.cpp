@@ -82,6 +82,8 @@ void WebBridge::updateWindowSize() {
   }
 }
 
+void WebBridge::closeWindow() { emit closeRequested(); }
+
 void WebBridge::painted() {
   if (!paintedOnce_) {
     paintedOnce_ = true;

@@ -42,11 +42,13 @@ class WebBridge : public QObject, public IPageSink, public IPageScript {
   Q_INVOKABLE void callResult(int callId, bool ok, const QString& valueJson);
   Q_INVOKABLE void updateWindowSize();
   Q_INVOKABLE void painted();
+  Q_INVOKABLE void closeWindow();
 
  signals:
   void patch(const QString& patchJson);
   void pageCall(int callId, const QString& function, const QString& argumentsJson);
   void firstPaint();
+  void closeRequested();
 
  private:
   struct CallResult {

@@ -44,6 +44,7 @@ MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSinglet
   view_->setPage(page);
   // The page's own window.close() closes the window as the user would.
   connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+  connect(&bridge, &Components::WebBridge::closeRequested, this, &QWidget::close);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   setCentralWidget(view_);
   view_->load(HostPage);
@@ -68,11 +69,12 @@ void MainPage::SaveStateThenClose() {
       return;
     }
     saved_ = true;
-    close();
+    // Not from inside closeEvent: a nested close is ignored.
+    QTimer::singleShot(0, this, &QWidget::close);
   };
   // Nothing to save before the page has started, and nothing may be written by a window that found its
   // data folder held by another process.
-  if (service == nullptr || service->AppRoot() == nullptr || service->DataFolderRefused()) {
+  if (service == nullptr || service->AppRoot() == nullptr || service->ReadOnlyRun()) {
     finish();
     return;
   }

@@ -255,3 +255,8 @@ new QWebChannel(qt.webChannelTransport, (channel) => {
   bridge.pageCall.connect(runPageFunction);
   bridge.ready();
 });
+
+// The page's own window.close() closes the application's window, as the window's close button does.
+window.close = () => {
+  if (bridge) bridge.closeWindow();
+};

@@ -20,6 +20,9 @@ export class LineProcess {
   constructor(name, command, args, { env = process.env, echo = !!process.env.TAVRI_E2E_VERBOSE, cwd } = {}) {
     this.name = name;
     this.lines = [];
+    // When the process was started and when each line arrived (ms since the epoch), for timings.
+    this.startedAt = Date.now();
+    this.lineTimes = [];
     this.stderr = [];
     this.waiters = [];
     this.readIndex = 0;
@@ -44,6 +47,7 @@ export class LineProcess {
     readline.createInterface({ input: this.process.stdout }).on('line', (line) => {
       if (echo) process.stderr.write(`[${name}] ${line}\n`);
       this.lines.push(line);
+      this.lineTimes.push(Date.now());
       for (const listener of this.listeners) listener(line);
       this.wakeWaiters();
     });

@@ -1,0 +1,37 @@
+// Closing the window, by its page or by a termination signal, saves the remembered UI state before the
+// process ends.
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+
+import { e2eTest } from './lib/harness.mjs';
+
+const remembered = { ListWidth: 33.5, SortOrder: 3, SearchKeywords: 'mail' };
+
+for (const how of ['window close', 'SIGTERM']) {
+  e2eTest(`closing the window by ${how} saves the UI state before the process ends`, async (h) => {
+    const { home } = await h.homeWithRelay({ confirmed: true });
+    await fs.mkdir(home.dataDir, { recursive: true });
+    await fs.writeFile(home.stateFile, JSON.stringify(remembered));
+    const writtenBefore = (await fs.stat(home.stateFile)).mtimeMs;
+    const phone = await h.phone({ approveAll: true });
+    const app = await h.app({ home });
+    await phone.readQr(await app.readQr());
+    const { pairingCode } = await phone.nextRequest();
+    await app.type('pairing-code', pairingCode);
+    await app.click('qr-continue');
+    await app.find('main-page', { timeoutMs: 30000 });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+
+    let ended;
+    if (how === 'SIGTERM') {
+      app.process.process.kill('SIGTERM');
+      ended = await app.process.exited;
+    } else {
+      ended = await app.close();
+    }
+    assert.deepEqual(ended, { code: 0, signal: null });
+    assert.ok((await fs.stat(home.stateFile)).mtimeMs > writtenBefore, 'the state file was written again');
+    // The opened folder took the remembered keywords and sort order, and gives them back.
+    assert.deepEqual(JSON.parse(await fs.readFile(home.stateFile, 'utf8')), remembered);
+  });
+}
