@@ -34,7 +34,8 @@ std::string Lowered(std::string text) {
 
 ApplicationService::ApplicationService(IDialogService& dialogService, NavigationManager& navigation,
                                        IPageScript& js, ApplicationSingleton& singleton, AppPaths paths,
-                                       Tavri::Client::Context::ClientContextServices services)
+                                       Tavri::Client::Context::ClientContextServices services,
+                                       Tavri::Client::Context::IKeyOperationRunner* keyOperations)
     : dialogService_((singleton.RegisterAppSvc(*this), dialogService)),
       navigation_(navigation),
       js_(js),
@@ -43,8 +44,11 @@ ApplicationService::ApplicationService(IDialogService& dialogService, Navigation
       store_(paths_) {
   asymKeyItemProvider_ = std::make_shared<Tunnel::Client::FileAsymKeyItemProvider>();
   cookieProvider_ = std::make_shared<Vorkel::Common::Client::Cookie::FileCookieProvider>(CookieFolderPath());
-  context_ =
-      std::make_unique<Client::PwmContext>(this, asymKeyItemProvider_, cookieProvider_, std::move(services));
+  context_ = std::make_unique<Client::PwmContext>(this, asymKeyItemProvider_, cookieProvider_,
+                                                  std::move(services), keyOperations);
+  // The view-model tree's first main-screen view model is made before the vault context exists; the screens
+  // get a fresh one made after it.
+  vm_.SetMainScreenVm(std::make_shared<MainScreenVm>());
 }
 
 ApplicationService::~ApplicationService() {

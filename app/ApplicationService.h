@@ -13,6 +13,7 @@
 
 #include "app/AppPaths.h"
 #include "app/ApplicationState.h"
+#include "app/ApplicationVm.h"
 #include "app/BackupOption.h"
 #include "app/BackupService.h"
 #include "app/IDialogService.h"
@@ -23,10 +24,14 @@
 #include "app/ViewNode.h"
 #include "common/client/FileCookieProvider.h"
 #include "session/ClientContextServices.h"
+#include "session/IKeyOperationRunner.h"
 #include "session/IUserInteraction.h"
 #include "session/UserInputCompletion.h"
 #include "tunnel/FileAsymKeyItemProvider.h"
 #include "vault/Attachment.pb.h"
+#include "vault/ResourceInfo.h"
+#include "vault/SearchCriteria.h"
+#include "vault/SearchedItem.h"
 
 namespace Tavri::App::PasswordManager::Client {
 class PwmContext;
@@ -93,10 +98,12 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
 
   // Registers with the singleton first: a second service in one process throws ApplicationError before
   // anything else is made. paths points the application folder elsewhere (tests); services shorten the
-  // session's time-outs (tests).
+  // session's time-outs (tests); keyOperations answers the vault's requests to the phone in its place (tests;
+  // it must outlive the service).
   ApplicationService(IDialogService& dialogService, NavigationManager& navigation, IPageScript& js,
                      ApplicationSingleton& singleton, AppPaths paths = AppPaths(),
-                     Tavri::Client::Context::ClientContextServices services = {});
+                     Tavri::Client::Context::ClientContextServices services = {},
+                     Tavri::Client::Context::IKeyOperationRunner* keyOperations = nullptr);
   ~ApplicationService() override;
   ApplicationService(const ApplicationService&) = delete;
   ApplicationService& operator=(const ApplicationService&) = delete;
@@ -235,8 +242,34 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   Client::Proto::Attachment GetAttachmentWithEmptyBody(const PickedFile& file);
 
   // --- Vault operations (ApplicationServiceVault.cpp).
+  // The root of the view models; its main-screen view model is the one the main page shows.
+  ApplicationVm& Vm() { return vm_; }
+  const ApplicationVm& Vm() const { return vm_; }
+  // Why nothing may be written into the open folder (its open failed); none when items may be written.
+  std::optional<std::string> FolderWriteRefusal() const;
   // Opens the vault folder at path (one phone approval) and shows it; a folder error goes to the error box.
   QCoro::Task<> PerformReloadAsync(std::string path);
+  QCoro::Task<> RegisterMainScreenView(VorkelComponentBase* view, std::optional<std::string> tag);
+  // Marks the entry in the list and shows it, in View mode only; none shows no item.
+  void SetSelectedItem(std::shared_ptr<Client::SearchedItem> entry);
+  void SelectFirstItem();
+  static std::string GetSortText(Client::SortBy sortBy);
+  static std::string GetSortIcon(Client::SortBy sortBy);
+  QCoro::Task<> PerformDataMigration(std::string path);
+  QCoro::Task<> PerformNewItemShowClick();
+  QCoro::Task<> PerformItemEditClick();
+  // A failed save shows why and leaves the item as stored, with the edits still on screen.
+  QCoro::Task<> PerformItemSaveClick();
+  QCoro::Task<> PerformItemCancelClick();
+  // After a confirmation; a failed delete shows why and keeps the item selected.
+  QCoro::Task<> PerformItemDeleteClick(std::shared_ptr<Client::ResourceInfo> info);
+  QCoro::Task<> DoSortClick(Client::SortBy sortBy);
+  void SortRefreshLayout();
+  QCoro::Task<> DoSearchClick();
+  QCoro::Task<> DoSearchCancelClick();
+  void SearchSortRefreshLayout();
+  void DoSetMessageListWidth(float width);
+  QCoro::Task<> DoOpenAllSecrets();
 
   void Dispose();
 
@@ -254,6 +287,7 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   std::shared_ptr<Tunnel::Client::FileAsymKeyItemProvider> asymKeyItemProvider_;
   std::shared_ptr<Vorkel::Common::Client::Cookie::FileCookieProvider> cookieProvider_;
   std::unique_ptr<Client::PwmContext> context_;
+  ApplicationVm vm_;
   std::optional<Components::Settings> settings_;
   std::shared_ptr<IDialogReference> qrDialogReference_;
   Vorkel::Common::Client::UI::UserInputCompletion pendingUserInput_;

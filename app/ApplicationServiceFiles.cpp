@@ -56,9 +56,9 @@ QCoro::Task<> ApplicationService::LoadPersistentState() {
 
 QCoro::Task<> ApplicationService::SavePersistentState() {
   const std::shared_ptr<Client::Folder>& folder = context_->Folder();
-  // A placeholder or a folder whose open failed holds no criteria of the user's.
-  const bool folderOpened = folder && folder->FolderPath() != Client::VaultNames::kPlaceholderFolderPath &&
-                            !folder->IsError() && folder->FolderKey().has_value();
+  // A placeholder or a folder whose open failed (its error text shown and cleared or not) holds no criteria
+  // of the user's.
+  const bool folderOpened = folder && context_->IsFolderOpen();
   std::optional<std::string> keywords;
   std::int32_t sortBy = 0;
   if (folderOpened) {

@@ -16,10 +16,10 @@ class ViewModelBase {
   VorkelComponentBase* View() const { return view_; }
   void SetView(VorkelComponentBase* view) { view_ = view; }
 
-  // Each does nothing without a View.
+  // Each does nothing without a View. A view model that holds others cascades to their views too.
   void StateChanged();
   QCoro::Task<> StateChangedAsync();
-  void StateChangedCascade();
+  virtual void StateChangedCascade();
 
  private:
   VorkelComponentBase* view_ = nullptr;

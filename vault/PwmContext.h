@@ -43,6 +43,9 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   // The open folder; a placeholder without key until the first open returns a folder.
   const std::shared_ptr<Client::Folder>& Folder() const { return folder_; }
   void SetFolder(std::shared_ptr<Client::Folder> folder) { folder_ = std::move(folder); }
+  // Whether the folder in Folder() opened, so that items may be written into it. False for the placeholder,
+  // after a failed open (also once its error text has been shown and cleared) and after an open that threw.
+  bool IsFolderOpen() const { return !WriteRefusal(*folder_); }
 
   // Opens the folder: its key with one approval (a new key when the folder has neither key file nor item
   // files), then every item file. The list holds every item in the given order, whatever the keywords. A

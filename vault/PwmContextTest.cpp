@@ -386,6 +386,27 @@ TEST_F(PwmContextTest, NothingIsWrittenAfterAFailedOpenUntilAnOpenSucceeds) {
   EXPECT_TRUE(Save(*fresh).IsSuccess());
 }
 
+TEST_F(PwmContextTest, SaysWhetherTheOpenFolderOpened) {
+  EXPECT_FALSE(context_.IsFolderOpen());
+  Open();
+  EXPECT_TRUE(context_.IsFolderOpen());
+
+  phone_.failWith = "refused";
+  const auto refused = Open();
+  ASSERT_TRUE(refused->IsError());
+  EXPECT_FALSE(context_.IsFolderOpen());
+  // The screen shows the reason once and clears it; the folder still did not open.
+  refused->SetErrorMessage(std::string());
+  EXPECT_FALSE(context_.IsFolderOpen());
+
+  phone_.failWith.reset();
+  Open();
+  EXPECT_TRUE(context_.IsFolderOpen());
+  fs::remove_all(data_);
+  EXPECT_THROW(Open(), VaultFileError);
+  EXPECT_FALSE(context_.IsFolderOpen());
+}
+
 TEST_F(PwmContextTest, PlaceholderFolderTakesNoItems) {
   auto info = NewItem("x");
   EXPECT_TRUE(Save(*info).IsError());

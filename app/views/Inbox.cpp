@@ -1,5 +1,6 @@
 #include "app/views/Inbox.h"
 
+#include "app/ApplicationService.h"
 #include "app/RenderContext.h"
 #include "app/views/MainScreenView.h"
 
@@ -9,7 +10,8 @@ ViewNode Inbox::Render(RenderContext& context) {
   return ViewNode("div")
       .Class("tavri-inbox")
       .TestId("main-page")
-      .Child(context.Child<MainScreenView>("main-screen"));
+      .Child(context.Child<MainScreenView>(
+          "main", [this](MainScreenView& view) { view.SetViewModel(App().Vm().SharedMainScreenVm()); }));
 }
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -4,9 +4,10 @@
 
 namespace Tavri::App::PasswordManager::Components {
 
-// The main page: the main screen with the application's main-screen view model.
+// The main page: the item browser.
 class Inbox : public VorkelComponentBase {
  public:
+  std::string ClassName() const override { return "Inbox"; }
   ViewNode Render(RenderContext& context) override;
 };
 

@@ -45,7 +45,7 @@ e2eTest('first run: confirm settings, pair through the QR dialog, main page; a s
 
     await app.find('main-page', { timeoutMs: 30000 });
     await app.waitForNoText('Scan with');
-    assert.equal(await app.text('main-item-count'), 'No items');
+    assert.equal(await app.text('record-count'), '0 items');
     assert.match(await app.text('folder-path'), /Data$/);
     await app.screenshot('main-page');
     await app.close();

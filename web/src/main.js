@@ -12,6 +12,8 @@ import './page.css';
 const htmlElements = new Set([
   'div', 'span', 'p', 'b', 'strong', 'em', 'i', 'br', 'ul', 'ol', 'li', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6',
   'section', 'header', 'footer', 'small', 'code', 'pre', 'img', 'table', 'thead', 'tbody', 'tr', 'th', 'td',
+  // A component's own style rules (the splitter's); its text is a text node, as everywhere.
+  'style',
 ]);
 
 const trees = shallowReactive({});
@@ -43,6 +45,11 @@ function eventValue(args) {
   if (value instanceof Event) {
     const described = {};
     if ('key' in value) described.key = value.key;
+    // A scrolled element says where it is, so that a list draws only the rows in view.
+    if (value.type === 'scroll' && value.target instanceof Element) {
+      described.scrollTop = value.target.scrollTop;
+      described.clientHeight = value.target.clientHeight;
+    }
     if ('clientX' in value) {
       described.clientX = value.clientX;
       described.clientY = value.clientY;
@@ -180,6 +187,17 @@ const pageFunctions = {
   },
   addWindowSizeListener() {
     window.addEventListener('resize', () => bridge && bridge.updateWindowSize());
+    return null;
+  },
+  // Offers bytes (base64) as a download under the file name; the page writes nothing itself.
+  downloadFile(fileName, base64) {
+    const bytes = Uint8Array.from(atob(String(base64)), (c) => c.charCodeAt(0));
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = String(fileName);
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
     return null;
   },
   markdownResize() {

@@ -1,0 +1,292 @@
+#include "app/views/ListView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/ApplicationService.h"
+#include "app/RenderContext.h"
+#include "app/Renderer.h"
+#include "app/views/ViewTexts.h"
+#include "common/proto/Errors.h"
+#include "vault/PwmContext.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+namespace {
+
+using Client::SearchedItem;
+using Client::SortBy;
+
+constexpr const char* kSelectedRowClass = "item-row--selected";
+constexpr const char* kCellStyle =
+    "max-width: 16em; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; "
+    "padding: 0 8px; border-bottom: thin solid rgba(var(--v-border-color), var(--v-border-opacity));";
+constexpr const char* kHeaderStyle =
+    "position: sticky; top: 0; z-index: 1; text-align: left; padding: 0 8px; height: 36px; "
+    "background: rgb(var(--v-theme-surface)); font-weight: 600; "
+    "border-bottom: thin solid rgba(var(--v-border-color), var(--v-border-opacity));";
+
+}  // namespace
+
+ListView::ListView() {
+  searchDebounce_.setSingleShot(true);
+  searchDebounce_.setInterval(kSearchDebounceMs);
+  QObject::connect(&searchDebounce_, &QTimer::timeout, [this] {
+    if (auto* renderer = OwningRenderer()) {
+      renderer->RunDetached(SearchClick(Context().Folder()->SearchedList().SearchCriteria().Keywords),
+                            ComponentId());
+    }
+  });
+}
+
+ListVm* ListView::Vm() const {
+  if (!ViewModel()) return nullptr;
+  auto* vm = dynamic_cast<ListVm*>(ViewModel().get());
+  if (!vm) throw Vorkel::Common::InvalidCastError("The item list was given a view model of another kind.");
+  return vm;
+}
+
+std::string ListView::RecordCountText(size_t count) {
+  return count == 1 ? "One item" : std::to_string(count) + " items";
+}
+
+std::string ListView::RecordCountString() const {
+  return RecordCountText(Context().Folder()->SearchedList().Results().size());
+}
+
+std::string ListView::SelectedItemResourceName() const {
+  if (!selected_) return "(nothing selected)";
+  const auto& item = selected_->ResourceItem();
+  if (!item || !item->ResourceInfo()) return "(no name)";
+  return item->ResourceInfo()->Name();
+}
+
+void ListView::SetSelectedItem(std::shared_ptr<SearchedItem> entry) {
+  if (!tableRendered_) return;
+  selected_ = std::move(entry);
+}
+
+QCoro::Task<> ListView::SearchClick(std::string text) {
+  searchDebounce_.stop();
+  const std::string& keywords = Context().Folder()->SearchedList().SearchCriteria().Keywords;
+  LogInfo("Search: keywords " + std::string(keywords == text ? "equal" : "differ from") + " the field: '" +
+          keywords + "' / '" + text + "'");
+  ++scrollGeneration_;
+  scrollTop_ = 0;
+  co_await App().DoSearchClick();
+}
+
+QCoro::Task<> ListView::SearchCancelClick() {
+  searchDebounce_.stop();
+  ++scrollGeneration_;
+  scrollTop_ = 0;
+  co_await App().DoSearchCancelClick();
+}
+
+QCoro::Task<> ListView::SortByClick(SortBy sortBy) {
+  ++scrollGeneration_;
+  scrollTop_ = 0;
+  co_await App().DoSortClick(sortBy);
+}
+
+void ListView::RowClickEvent(const std::shared_ptr<SearchedItem>& entry) {
+  LogInfo("Row clicked");
+  selected_ = entry;
+  SelectedValueChanged(entry ? entry->ResourceItem() : nullptr);
+}
+
+void ListView::SelectedValueChanged(const std::shared_ptr<Client::ResourceItem>& item) {
+  LogInfo("Selected item changed");
+  auto& details = Vm()->DetailsVm();
+  details.SetMode(EditMode::View);
+  if (details.DataModel() == item) {
+    LogInfo("The item is shown already");
+    details.StateChangedCascade();
+    return;
+  }
+  LogInfo("Showing the selected item");
+  details.DataModelSet(item, EditMode::View);
+}
+
+std::string ListView::SelectedRowClassFunc(const SearchedItem& entry, int rowNumber) {
+  LogInfo("Row class of row " + std::to_string(rowNumber));
+  if (!selected_ || selected_.get() != &entry) return "";
+  selectedRowNumber_ = rowNumber;
+  LogInfo("Selected row " + std::to_string(rowNumber));
+  return kSelectedRowClass;
+}
+
+void ListView::TestClick() {
+  LogInfo("Test click");
+  LogInfo("Selected: " + SelectedItemResourceName());
+}
+
+void ListView::OnTableScrolled(double scrollTop, double clientHeight) {
+  if (std::isfinite(scrollTop) && scrollTop >= 0) scrollTop_ = scrollTop;
+  if (std::isfinite(clientHeight) && clientHeight > 0) clientHeight_ = std::min(clientHeight, 20000.0);
+}
+
+ViewNode ListView::Render(RenderContext&) {
+  const auto& list = Context().Folder()->SearchedList();
+  tableRendered_ = true;
+  return ViewNode("div")
+      .Class("item-list")
+      .Style("height: 100%; display: flex; flex-direction: column;")
+      .Child(ViewNode("VSheet")
+                 .Prop("elevation", 0)
+                 .Prop("height", "100%")
+                 .Class("item-list-surface")
+                 .Style("display: flex; flex-direction: column; min-height: 0;")
+                 .Child(RenderToolRow())
+                 .Child(RenderTable(list.Results())));
+}
+
+ViewNode ListView::RenderToolRow() {
+  auto& list = Context().Folder()->SearchedList();
+  auto& criteria = list.SearchCriteria();
+  const auto current = criteria.SortBy;
+  const std::string& searchError = Vm() ? Vm()->SearchErrorMessage() : std::string();
+
+  ViewNode search("VTextField");
+  search.TestId("search")
+      .Class("item-search")
+      .Prop("variant", "outlined")
+      .Prop("density", "compact")
+      .Prop("placeholder", "Search name, user name, notes")
+      .Prop("prependInnerIcon", "mdi-magnify")
+      .Prop("clearable", true)
+      .Prop("persistentClear", true)
+      .Prop("hideDetails", "auto")
+      .Prop("errorMessages",
+            searchError.empty() ? ViewNode::Value::array() : ViewNode::Value::array({searchError}))
+      .Bind("modelValue", criteria.Keywords,
+            [this](const ViewNode::Value& value) {
+              auto& keywords = Context().Folder()->SearchedList().SearchCriteria().Keywords;
+              keywords = value.is_string() ? value.get<std::string>() : std::string();
+              searchDebounce_.start();
+            })
+      .On("click:clear", [this]() -> QCoro::Task<> {
+        Context().Folder()->SearchedList().SearchCriteria().Keywords.clear();
+        co_await SearchCancelClick();
+      });
+
+  std::vector<ViewNode> items;
+  for (int key = 0; key <= 5; ++key) {
+    if (key > 0) items.push_back(ViewNode("VDivider"));
+    const auto sortBy = static_cast<SortBy>(key);
+    items.push_back(ViewNode("VListItem")
+                        .TestId("sort-" + std::to_string(key))
+                        .Prop("prependIcon", key % 2 == 0
+                                                 ? ApplicationService::GetSortIcon(SortBy::ResourceNameAsc)
+                                                 : ApplicationService::GetSortIcon(SortBy::ResourceNameDesc))
+                        .Prop("title", ApplicationService::GetSortText(sortBy))
+                        .Prop("active", sortBy == current)
+                        .On("click", [this, sortBy]() { return SortByClick(sortBy); }));
+  }
+  ViewNode activator("VBtn");
+  activator.TestId("sort-menu")
+      .Prop("size", "small")
+      .Prop("variant", "text")
+      .Prop("prependIcon", ApplicationService::GetSortIcon(current))
+      .Child(ApplicationService::GetSortText(current));
+  ViewNode menu("VMenu");
+  menu.Class("sort-menu")
+      .Prop("location", "bottom end")
+      .Slot("activator", {std::move(activator)})
+      .Child(ViewNode("VList").Prop("density", "compact").Children(std::move(items)));
+
+  return ViewNode("div")
+      .Class("item-tools")
+      .Style("display: flex; align-items: center; gap: 8px; padding: 8px 8px 4px 8px;")
+      .Child(ViewNode("div").Style("flex: 1 1 auto;").Child(std::move(search)))
+      .Child(ViewNode("div").Class("item-sort").Style("flex: 0 0 auto;").Child(std::move(menu)));
+}
+
+ViewNode ListView::RenderTable(const std::vector<std::shared_ptr<SearchedItem>>& rows) {
+  const size_t count = rows.size();
+  const auto visibleRows = static_cast<size_t>(std::ceil(clientHeight_ / kRowHeight));
+  const size_t overscan = kOverscanRows;
+  size_t first = static_cast<size_t>(scrollTop_ / kRowHeight);
+  first = first > overscan ? first - overscan : 0;
+  first = std::min(first, count > visibleRows ? count - visibleRows : 0);
+  const size_t end = std::min(count, first + visibleRows + 2 * overscan);
+  firstDrawn_ = first;
+  endDrawn_ = end;
+
+  ViewNode header("tr");
+  const char* headers[] = {"",          ViewTexts::kTypeLabel,  ViewTexts::kNameLabel,
+                           "User name", ViewTexts::kNotesLabel, "Created"};
+  for (const char* text : headers) header.Child(ViewNode("th").Style(kHeaderStyle).Child(std::string(text)));
+
+  ViewNode body("tbody");
+  if (first > 0) {
+    body.Child(ViewNode("tr").Key("above").Style("height: " + std::to_string(first * kRowHeight) + "px;"));
+  }
+  for (size_t i = first; i < end; ++i) {
+    const auto& entry = rows[i];
+    const int rowNumber = static_cast<int>(i);
+    const std::string rowClass = SelectedRowClassFunc(*entry, rowNumber);
+    ViewNode row("tr");
+    row.Key(std::to_string(reinterpret_cast<std::uintptr_t>(entry.get())))
+        .TestId("item-row")
+        .Class(rowClass.empty() ? "item-row" : std::string("item-row ") + rowClass)
+        .Style("height: " + std::to_string(kRowHeight) + "px; cursor: pointer;")
+        .On("click", [this, entry]() { RowClickEvent(entry); });
+    row.Child(ViewNode("td")
+                  .Style(kCellStyle)
+                  .Child(ViewNode("VIcon").Prop("icon", "mdi-key-variant").Prop("size", "small")));
+    const auto* info = entry->ResourceItem() ? entry->ResourceItem()->ResourceInfo().get() : nullptr;
+    for (const std::string& text :
+         {info ? info->Type() : std::string(), info ? info->Name() : std::string(),
+          info ? info->Username() : std::string(), info ? info->Notes() : std::string(),
+          info ? info->CreatedString() : std::string()}) {
+      row.Child(ViewNode("td").Style(kCellStyle).Prop("title", text).Child(text));
+    }
+    body.Child(std::move(row));
+  }
+  if (end < count) {
+    body.Child(
+        ViewNode("tr").Key("below").Style("height: " + std::to_string((count - end) * kRowHeight) + "px;"));
+  }
+
+  ViewNode table("table");
+  table.Class("item-table text-body-2")
+      .Style("width: 100%; border-collapse: separate; border-spacing: 0; table-layout: auto;")
+      .Child(ViewNode("thead").Child(std::move(header)))
+      .Child(std::move(body));
+
+  ViewNode scroller("div");
+  scroller.TestId("item-list-scroll")
+      .Key("scroll-" + std::to_string(scrollGeneration_))
+      .Style("flex: 1 1 auto; min-height: 0; overflow-y: auto;")
+      .On("scroll",
+          [this](const ViewNode::Value& value) {
+            if (!value.is_object()) return;
+            OnTableScrolled(value.value("scrollTop", scrollTop_), value.value("clientHeight", clientHeight_));
+          })
+      .Child(std::move(table));
+
+  ViewNode footer("div");
+  footer.Class("item-list-footer")
+      .Style(
+          "display: flex; justify-content: space-between; align-items: center; padding: 4px 12px; "
+          "border-top: thin solid rgba(var(--v-border-color), var(--v-border-opacity));")
+      .Child(ViewNode("VSheet")
+                 .Prop("elevation", 0)
+                 .Class("text-caption text-medium-emphasis")
+                 .Prop("dataLabel", "Folder")
+                 .Child(std::string("Items in this folder")))
+      .Child(
+          ViewNode("VSheet")
+              .Prop("elevation", 0)
+              .Prop("dataLabel", "Count")
+              .Child(
+                  ViewNode("span").TestId("record-count").Class("text-body-2").Child(RecordCountString())));
+
+  return ViewNode("div")
+      .Style("display: flex; flex-direction: column; flex: 1 1 auto; min-height: 0;")
+      .Child(std::move(scroller))
+      .Child(std::move(footer));
+}
+
+}  // namespace Tavri::App::PasswordManager::Components
