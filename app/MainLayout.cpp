@@ -40,6 +40,12 @@ ViewNode MainLayout::RenderAppBar() {
                  .Prop("prependIcon", "mdi-import")
                  .TestId("menu-import")
                  .On("click", [this] { App().Navigate(std::string(ApplicationService::ImportRoute)); }));
+  list.Child(ViewNode("VDivider"));
+  list.Child(ViewNode("VListItem")
+                 .Prop("title", "Open all secrets")
+                 .Prop("prependIcon", "mdi-lock-open-variant-outline")
+                 .TestId("menu-open-all")
+                 .On("click", [this]() -> QCoro::Task<> { co_await App().DoOpenAllSecrets(); }));
   menu.Child(std::move(list));
   bar.Child(std::move(menu));
   return bar;

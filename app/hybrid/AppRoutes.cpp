@@ -6,9 +6,13 @@
 #include "app/SettingsPage.h"
 #include "app/pages/About.h"
 #include "app/pages/Backup.h"
+#include "app/pages/Demo.h"
 #include "app/pages/Export.h"
 #include "app/pages/Import.h"
+#include "app/pages/Index.h"
+#include "app/pages/NewMessage.h"
 #include "app/pages/Restore.h"
+#include "app/pages/Sentbox.h"
 #include "app/views/Inbox.h"
 
 namespace Tavri::App::PasswordManager::Hybrid {
@@ -27,7 +31,12 @@ Components::RouteTable AppRoutes::Make() {
       .Add<Components::Pages::Import>(std::string(ApplicationService::ImportRoute), PageLayout::Main)
       .Add<Components::Pages::Backup>(std::string(ApplicationService::BackupRoute), PageLayout::Main)
       .Add<Components::Pages::Restore>(std::string(ApplicationService::RestoreRoute), PageLayout::Main)
-      .Add<Components::Pages::About>(std::string(ApplicationService::AboutRoute), PageLayout::Main);
+      .Add<Components::Pages::About>(std::string(ApplicationService::AboutRoute), PageLayout::Main)
+      // Pages that no screen opens; each keeps an address of its own.
+      .Add<Components::Pages::Demo>("demo", PageLayout::Main)
+      .Add<Components::Pages::Index>("counter", PageLayout::Main)
+      .Add<Components::Pages::Sentbox>(std::string(ApplicationService::SentboxRoute), PageLayout::Main)
+      .Add<Components::Pages::NewMessage>("new-message", PageLayout::Main);
   return routes;
 }
 
