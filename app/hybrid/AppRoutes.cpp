@@ -32,7 +32,7 @@ Components::RouteTable AppRoutes::Make() {
       .Add<Components::Pages::Backup>(std::string(ApplicationService::BackupRoute), PageLayout::Main)
       .Add<Components::Pages::Restore>(std::string(ApplicationService::RestoreRoute), PageLayout::Main)
       .Add<Components::Pages::About>(std::string(ApplicationService::AboutRoute), PageLayout::Main)
-      // Pages that no screen opens; each keeps an address of its own.
+      // Sample pages, reached only through the navigation menu's closed group.
       .Add<Components::Pages::Demo>("demo", PageLayout::Main)
       .Add<Components::Pages::Index>("counter", PageLayout::Main)
       .Add<Components::Pages::Sentbox>(std::string(ApplicationService::SentboxRoute), PageLayout::Main)
