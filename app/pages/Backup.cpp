@@ -1,5 +1,7 @@
 #include "app/pages/Backup.h"
 
+#include <memory>
+
 #include "app/ApplicationService.h"
 #include "app/BackupService.h"
 #include "app/pages/BackupReport.h"
@@ -30,18 +32,23 @@ QCoro::Task<> Backup::BackupClick() {
   if (IsBusy()) co_return;
   ApplicationService& app = App();
   const std::weak_ptr<const bool> alive = Alive();
-  std::vector<BackupOption> rows = BackupOptions;
+  // Copying a large data folder takes a while: the copy runs on a worker, on a list of rows of its own that
+  // only the worker touches until it is done.
+  auto rows = std::make_shared<std::vector<BackupOption>>(BackupOptions);
   {
     BusyScope busy(*this);
-    // Copying a large data folder takes a while: the copy runs on a worker on its own list of rows.
-    rows = co_await Tavri::Client::Context::RunOnWorker([&app, rows]() mutable {
-      app.PerformBackupToAllDestinations(rows);
-      return rows;
+    // The task is named before it is awaited: a temporary in an awaited expression is not kept safely by
+    // the compiler.
+    ApplicationService* service = &app;
+    auto copying = Tavri::Client::Context::RunOnWorker([service, rows] {
+      service->PerformBackupToAllDestinations(*rows);
+      return true;
     });
+    co_await std::move(copying);
   }
-  if (!alive.expired()) BackupOptions = rows;
-  const BackupResults results = app.GetBackupResults(rows);
-  co_await app.ShowMessageBoxAsync(std::string(TitleFor(results.Status)), BackupReport::Build(rows));
+  if (!alive.expired()) BackupOptions = *rows;
+  const BackupResults results = app.GetBackupResults(*rows);
+  co_await app.ShowMessageBoxAsync(std::string(TitleFor(results.Status)), BackupReport::Build(*rows));
 }
 
 QCoro::Task<> Backup::CancelClick() {

@@ -36,7 +36,8 @@ QCoro::Task<> Export::ExportClick() {
   {
     BusyScope busy(*this);
     try {
-      result = co_await app.Context().ExportFolder(file, password);
+      auto exporting = app.Context().ExportFolder(file, password);
+      result = co_await std::move(exporting);
     } catch (const std::exception& error) {
       failure = error.what();
     }

@@ -18,7 +18,8 @@ QCoro::Task<> Import::ImportClick() {
   {
     BusyScope busy(*this);
     try {
-      result = co_await app.Context().ImportFolder(ExportFile, ExportPassword, app.AppRootPath());
+      auto importing = app.Context().ImportFolder(ExportFile, ExportPassword, app.AppRootPath());
+      result = co_await std::move(importing);
     } catch (const std::exception& error) {
       // An unreadable file or a wrong password: the vault changed nothing.
       failure = error.what();

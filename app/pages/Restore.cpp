@@ -52,8 +52,12 @@ QCoro::Task<> Restore::RestoreClick() {
   {
     BusyScope busy(*this);
     // Copying a large backup takes a while; the service swaps it in only when the copy is whole.
-    failure =
-        co_await Tavri::Client::Context::RunOnWorker([&app, folder] { return app.PerformRestore(folder); });
+    // The task is named before it is awaited: a temporary in an awaited expression is not kept safely by
+    // the compiler.
+    const ApplicationService* service = &app;
+    auto restoring =
+        Tavri::Client::Context::RunOnWorker([service, folder] { return service->PerformRestore(folder); });
+    failure = co_await std::move(restoring);
   }
   if (!IsBlank(failure)) {
     co_await app.ShowErrorAsync(std::string(FailedPrefix) + failure);
@@ -63,7 +67,8 @@ QCoro::Task<> Restore::RestoreClick() {
                                    ViewNode("div").Child(ViewNode("p").Child(std::string(SuccessText))));
   std::string reloadFailure;
   try {
-    co_await app.PerformReloadAsync(app.Settings() ? app.Settings()->DataPath().value_or("") : "");
+    auto reloading = app.PerformReloadAsync(app.Settings() ? app.Settings()->DataPath().value_or("") : "");
+    co_await std::move(reloading);
   } catch (const std::exception& error) {
     // The data folder could not be opened at all: the main page shows that no folder is open, and a later
     // reload tries again.

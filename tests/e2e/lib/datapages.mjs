@@ -26,9 +26,16 @@ export async function openFromDrawer(app, entry) {
   await app.click('drawer-toggle');
   await settle(app, entry);
   await app.click(entry);
-  // The drawer closes itself when the page changes; wait until it has left the screen.
-  await app.page.waitForFunction(() => !document.querySelector('.v-navigation-drawer--active'),
-    { timeout: 5000, polling: 50 }).catch(() => {});
+  await closeDrawer(app);
+}
+
+// The drawer stays open after a page change; a click beside it closes it, as a user would.
+export async function closeDrawer(app) {
+  const scrim = await app.page.$('.v-navigation-drawer__scrim');
+  if (scrim) await scrim.click().catch(() => {});
+  // The scrim fades out after the drawer; until it has gone it takes the clicks meant for the page.
+  await app.page.waitForFunction(() => !document.querySelector('.v-navigation-drawer--active')
+    && !document.querySelector('.v-navigation-drawer__scrim'), { timeout: 5000, polling: 50 });
 }
 
 // The open box's title and text; the box is then closed with its OK button.
