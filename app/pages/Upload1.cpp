@@ -45,16 +45,20 @@ ViewNode Upload1::Render(RenderContext& /*context*/) {
   for (std::size_t index = 0; index < fileNames_.size(); ++index) {
     paper.Child(ViewNode("VChip")
                     .Prop("color", "grey-darken-3")
+                    .Prop("variant", "flat")
                     .Class("ma-1")
                     .TestId("upload-file-" + std::to_string(index))
                     .Child(fileNames_[index]));
   }
+  // The file input lies invisibly over the whole area, so that a click on the area picks files and a drop
+  // on it hands them over.
   ViewNode input("VFileInput");
   input.Prop("multiple", true)
       .Prop("hideDetails", true)
       .Prop("prependIcon", "")
       .Prop("variant", "plain")
       .Class("tavri-drop-input")
+      .Style("position: absolute; inset: 0; opacity: 0; cursor: pointer;")
       .TestId("upload-input")
       .On("update:modelValue", [this](ViewNode::Value files) { OnInputFileChanged(files); })
       .On("dragenter", [this] { SetDragClass(); })
@@ -62,7 +66,11 @@ ViewNode Upload1::Render(RenderContext& /*context*/) {
       .On("dragend", [this] { ClearDragClass(); });
   ViewNode stack("div");
   stack.Class("d-flex flex-column ga-2").Style("max-width: 640px;").TestId("upload-demo");
-  stack.Child(ViewNode("div").Class("tavri-drop-holder").Child(std::move(paper)).Child(std::move(input)));
+  stack.Child(ViewNode("div")
+                  .Class("tavri-drop-holder")
+                  .Style("position: relative;")
+                  .Child(std::move(paper))
+                  .Child(std::move(input)));
   stack.Child(ViewNode("p").Class("text-body-2").Child("Picked files stay on this computer."));
   const bool empty = fileNames_.empty();
   stack.Child(ViewNode("VToolbar")

@@ -12,7 +12,7 @@ export async function openFromMenu(app, entry) {
 }
 
 // Waits until the element has stopped moving (a menu or drawer opening), so that a click lands on it.
-async function settle(app, testId) {
+export async function settle(app, testId) {
   await app.find(testId);
   await app.page.waitForFunction(async (id) => {
     const place = () => JSON.stringify(document.querySelector(`[data-testid="${id}"]`)?.getBoundingClientRect());
@@ -22,8 +22,15 @@ async function settle(app, testId) {
   }, { timeout: 5000, polling: 50 }, testId);
 }
 
-export async function openFromDrawer(app, entry) {
+// `group`: the toggle of a closed group of the drawer that holds the entry.
+export async function openFromDrawer(app, entry, { group } = {}) {
   await app.click('drawer-toggle');
+  if (group) {
+    await settle(app, group);
+    const shown = await app.page.$eval(`[data-testid="${entry}"]`, (n) => n.getClientRects().length > 0)
+      .catch(() => false);
+    if (!shown) await app.click(group);
+  }
   await settle(app, entry);
   await app.click(entry);
   await closeDrawer(app);
