@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 
-import { assertBusyShown, closeDrawer, openFromDrawer, takeBox, watchBusy } from './lib/datapages.mjs';
+import { assertBusyShown, boxShot, closeDrawer, openFromDrawer, takeBox, watchBusy } from './lib/datapages.mjs';
 import { e2eTest } from './lib/harness.mjs';
 import { answerQr, openVault, rowNames, seedVault, vaultFiles } from './lib/vault.mjs';
 
@@ -18,7 +18,7 @@ const oldItems = [
 const newItems = [{ name: 'Charlie', username: 'carol', type: 'Login', notes: 'later', password: 'c-pw' }];
 
 // Enough data that copying it takes a noticeable while.
-async function addBulk(folder, { files = 160, size = 1 << 20 } = {}) {
+async function addBulk(folder, { files = 300, size = 1 << 20 } = {}) {
   const bulk = path.join(folder, 'bulk');
   await fs.mkdir(bulk, { recursive: true });
   const block = Buffer.alloc(size, 7);
@@ -88,9 +88,10 @@ e2eTest('backup to two folders, a missing one reported; restore one backup with 
 
   await watchBusy(app, { probe: 'drawer-toggle' });
   await app.click('backup-action');
-  await assertBusyShown(app, { probe: true });
-  await app.find('message-box');
-  await app.screenshot('backup-report');
+  await app.find('busy-message', { timeoutMs: 5000 });
+  await app.screenshot('backup-busy');
+  const busy = await assertBusyShown(app, { probe: true });
+  await boxShot(app, 'backup-report');
   const done = await takeBox(app);
   assert.equal(done.title, 'Backup complete');
   const successes = await app.page.$$eval('[data-testid="backup-report-success"]', (n) => n.length).catch(() => 0);
@@ -111,8 +112,7 @@ e2eTest('backup to two folders, a missing one reported; restore one backup with 
     { timeout: 5000, polling: 50 });
   assert.deepEqual(await marks(app, 'backup-table'), [true, false, true, false]);
   await app.click('backup-action');
-  await app.find('backup-report');
-  await app.screenshot('backup-partly-failed');
+  await boxShot(app, 'backup-partly-failed');
   const partly = await takeBox(app);
   assert.equal(partly.title, 'Backup partly failed');
   assert.match(partly.text, /Done: Backed up to/);
@@ -156,11 +156,12 @@ e2eTest('backup to two folders, a missing one reported; restore one backup with 
   await clickRowOf(app, 'restore-table', oldBackup);
   await watchBusy(app, { probe: 'drawer-toggle' });
   await app.click('restore-action');
-  await assertBusyShown(app, { probe: true });
+  const restoring = await assertBusyShown(app, { probe: true });
+  console.log(`busy: backup ${Math.round(busy.hidden - busy.shown)} ms, restore ${Math.round(restoring.hidden - restoring.shown)} ms`);
   const restored = await takeBox(app);
   assert.equal(restored.title, 'Done');
-  await closeDrawer(app).catch(() => {});
   await answerQr(app, phone);
+  await closeDrawer(app);
   await app.find('main-page', { timeoutMs: 30000 });
   await app.page.waitForFunction(() => document.querySelectorAll('[data-testid="item-row"]').length === 2,
     { timeout: 15000, polling: 100 });

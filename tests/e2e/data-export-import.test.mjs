@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 
-import { assertBusyShown, openFromDrawer, openFromMenu, takeBox, watchBusy } from './lib/datapages.mjs';
+import { assertBusyShown, boxShot, openFromMenu, takeBox, watchBusy } from './lib/datapages.mjs';
 import { e2eTest } from './lib/harness.mjs';
 import { answerQr, fieldValue, openVault, vaultFiles } from './lib/vault.mjs';
 
@@ -73,8 +73,7 @@ e2eTest('export proposes a file and a password, writes the file; import reads it
     await watchBusy(app);
     await app.click('export-action');
     await assertBusyShown(app);
-    await app.find('message-box');
-    await app.screenshot('export-box');
+    await boxShot(app, 'export-box');
     const exported = await takeBox(app);
     assert.equal(exported.title, 'Information');
     assert.ok(exported.text.trim().endsWith(password), exported.text);

@@ -98,3 +98,14 @@ export async function assertBusyShown(app, { probe = false, minMs = 0 } = {}) {
   }
   return log;
 }
+
+// A screenshot of the open box once its opening animation has ended.
+export async function boxShot(app, name) {
+  await app.find('message-box');
+  await app.page.waitForFunction(() => {
+    const content = document.querySelector('.v-overlay--active .v-overlay__content');
+    return content && getComputedStyle(content).opacity === '1'
+      && !content.className.includes('-enter-active');
+  }, { timeout: 5000, polling: 50 });
+  return app.screenshot(name);
+}
