@@ -221,9 +221,10 @@ QCoro::Task<> ApplicationService::PerformItemSaveClick() {
   if (result.IsError()) {
     // The item keeps what its file holds, so that Cancel shows that; the edits stay on screen to try again.
     if (!info->IsNew()) stored.RestoreInto(*info);
-    co_await ShowErrorAsync(result.Message().value_or("The item could not be saved."));
+    // Back in the mode of the edit before the box shows, so that the screen behind it is the one to retry on.
     details.SetMode(mode);
     details.StateChangedCascade();
+    co_await ShowErrorAsync(result.Message().value_or("The item could not be saved."));
     co_return;
   }
   // A new secret that the user hid before saving stays hidden; showing it now takes the phone, as for any

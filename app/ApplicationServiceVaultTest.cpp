@@ -81,6 +81,26 @@ TEST_F(ApplicationServiceVaultTest, ReloadShowsTheFirstItemAndARefusedFolderRefu
   EXPECT_EQ(Names().size(), 3u);
 }
 
+TEST_F(ApplicationServiceVaultTest, AFolderThatDidNotOpenLeavesTheRememberedSearchAndOrderAlone) {
+  SeedAndReload({"a"});
+  List().SearchCriteria().Keywords = "a";
+  List().SearchCriteria().SortBy = SortBy::CreateDateDesc;
+  Wait(app_.SavePersistentState());
+  EXPECT_EQ(app_.State().PersistentState().SortOrder(), 3);
+
+  // A new, empty folder whose new key the phone refuses to wrap: the folder holds a key that was never
+  // stored, the vault's default criteria, and no error text once the screen has shown it.
+  phone_.failWith = "refused";
+  const std::string fresh = DataPath() + "-new";
+  fs::create_directories(fresh);
+  Wait(app_.PerformReloadAsync(fresh));
+  EXPECT_FALSE(app_.Context().Folder()->IsError());
+  EXPECT_TRUE(app_.Context().Folder()->FolderKey().has_value());
+  Wait(app_.SavePersistentState());
+  EXPECT_EQ(app_.State().PersistentState().SortOrder(), 3);
+  EXPECT_EQ(app_.State().PersistentState().SearchKeywords().value_or(""), "a");
+}
+
 TEST_F(ApplicationServiceVaultTest, TheBusyWindowIsHiddenHoweverAReloadEnds) {
   Popover popover;
   popover.SetApp(&app_);

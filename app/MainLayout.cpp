@@ -58,15 +58,28 @@ ViewNode MainLayout::RenderDrawer(RenderContext& context) {
       .TestId("drawer")
       .Bind("modelValue", DrawerOpen, [this](const ViewNode::Value& open) { DrawerOpen = open == true; });
   drawer.Child(context.Child<NavMenu>("nav-menu"));
-  drawer.Child(ViewNode("div").Class("pa-2").Child(
-      ViewNode("VBtn")
-          .Prop("block", true)
-          .Prop("variant", "text")
-          .Prop("prependIcon", "mdi-folder-refresh-outline")
-          .TestId("drawer-reload")
-          .On("click", [this]() -> QCoro::Task<> { co_await CheckMailClick(); })
-          .Child("Reload the vault")));
+  drawer.Child(ViewNode("VList")
+                   .Prop("nav", true)
+                   .Child(ViewNode("VListItem")
+                              .Prop("title", "Reload the vault")
+                              .Prop("prependIcon", "mdi-folder-refresh-outline")
+                              .TestId("drawer-reload")
+                              .On("click", [this]() -> QCoro::Task<> {
+                                DrawerOpen = false;
+                                co_await CheckMailClick();
+                              })));
   return drawer;
+}
+
+MainLayout::~MainLayout() {
+  if (HasApp()) {
+    App().Navigation().RemoveLocationChanged(navigationListener_);
+  }
+}
+
+void MainLayout::OnInitialized() {
+  // A page chosen in the drawer replaces the drawer.
+  navigationListener_ = App().Navigation().AddLocationChanged([this] { DrawerOpen = false; });
 }
 
 ViewNode MainLayout::Render(RenderContext& context) {

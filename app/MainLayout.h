@@ -10,6 +10,8 @@ namespace Tavri::App::PasswordManager::Components {
 // folder and a menu; a navigation drawer; the page; the dialogs and the busy pop-over.
 class MainLayout : public VorkelLayoutBase {
  public:
+  ~MainLayout() override;
+
   bool DrawerOpen = false;
 
   void DrawerToggle() { DrawerOpen = !DrawerOpen; }
@@ -17,9 +19,11 @@ class MainLayout : public VorkelLayoutBase {
   QCoro::Task<> CheckMailClick();
   void TestClick();
 
+  void OnInitialized() override;
   ViewNode Render(RenderContext& context) override;
 
  private:
+  int navigationListener_ = 0;
   ViewNode RenderAppBar();
   ViewNode RenderDrawer(RenderContext& context);
 };

@@ -8,7 +8,7 @@ namespace Tavri::App::PasswordManager::Components {
 
 ViewNode Inbox::Render(RenderContext& context) {
   return ViewNode("div")
-      .Class("tavri-inbox")
+      .Class("tavri-inbox pa-4")
       .TestId("main-page")
       .Child(context.Child<MainScreenView>(
           "main", [this](MainScreenView& view) { view.SetViewModel(App().Vm().SharedMainScreenVm()); }));

@@ -18,19 +18,18 @@ using Client::SearchedItem;
 using Client::SortBy;
 
 constexpr const char* kSelectedRowClass = "item-row--selected";
-constexpr const char* kCellStyle =
-    "max-width: 16em; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; "
-    "padding: 0 8px; border-bottom: thin solid rgba(var(--v-border-color), var(--v-border-opacity));";
-constexpr const char* kHeaderStyle =
-    "position: sticky; top: 0; z-index: 1; text-align: left; padding: 0 8px; height: 36px; "
-    "background: rgb(var(--v-theme-surface)); font-weight: 600; "
-    "border-bottom: thin solid rgba(var(--v-border-color), var(--v-border-opacity));";
+// The table's look is in the page's style sheet: a row's tree stays small, which is most of what a search
+// sends to the page.
+constexpr const char* kCellClass = "item-cell";
+constexpr const char* kHeaderClass = "item-head";
 
 }  // namespace
 
 ListView::ListView() {
   searchDebounce_.setSingleShot(true);
   searchDebounce_.setInterval(kSearchDebounceMs);
+  // A coarse timer may fire up to 5 % late, which would be most of the time that a search may take.
+  searchDebounce_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&searchDebounce_, &QTimer::timeout, [this] {
     if (auto* renderer = OwningRenderer()) {
       renderer->RunDetached(SearchClick(Context().Folder()->SearchedList().SearchCriteria().Keywords),
@@ -128,6 +127,16 @@ void ListView::OnTableScrolled(double scrollTop, double clientHeight) {
 
 ViewNode ListView::Render(RenderContext&) {
   const auto& list = Context().Folder()->SearchedList();
+  if (!tableRendered_ && !selected_ && Vm()) {
+    // A list drawn again after another page (or first drawn after a reload) marks the item that the details
+    // show, which was chosen while no list was there to mark it.
+    if (const auto& shown = Vm()->DetailsVm().DataModel()) {
+      const auto& results = list.Results();
+      const auto found = std::find_if(results.begin(), results.end(),
+                                      [&](const auto& entry) { return entry->ResourceItem() == shown; });
+      if (found != results.end()) selected_ = *found;
+    }
+  }
   tableRendered_ = true;
   return ViewNode("div")
       .Class("item-list")
@@ -216,7 +225,7 @@ ViewNode ListView::RenderTable(const std::vector<std::shared_ptr<SearchedItem>>&
   ViewNode header("tr");
   const char* headers[] = {"",          ViewTexts::kTypeLabel,  ViewTexts::kNameLabel,
                            "User name", ViewTexts::kNotesLabel, "Created"};
-  for (const char* text : headers) header.Child(ViewNode("th").Style(kHeaderStyle).Child(std::string(text)));
+  for (const char* text : headers) header.Child(ViewNode("th").Class(kHeaderClass).Child(std::string(text)));
 
   ViewNode body("tbody");
   if (first > 0) {
@@ -230,17 +239,14 @@ ViewNode ListView::RenderTable(const std::vector<std::shared_ptr<SearchedItem>>&
     row.Key(std::to_string(reinterpret_cast<std::uintptr_t>(entry.get())))
         .TestId("item-row")
         .Class(rowClass.empty() ? "item-row" : std::string("item-row ") + rowClass)
-        .Style("height: " + std::to_string(kRowHeight) + "px; cursor: pointer;")
         .On("click", [this, entry]() { RowClickEvent(entry); });
-    row.Child(ViewNode("td")
-                  .Style(kCellStyle)
-                  .Child(ViewNode("VIcon").Prop("icon", "mdi-key-variant").Prop("size", "small")));
+    row.Child(ViewNode("td").Class(kCellClass).Child(ViewNode("i").Class("mdi mdi-key-variant item-icon")));
     const auto* info = entry->ResourceItem() ? entry->ResourceItem()->ResourceInfo().get() : nullptr;
     for (const std::string& text :
          {info ? info->Type() : std::string(), info ? info->Name() : std::string(),
           info ? info->Username() : std::string(), info ? info->Notes() : std::string(),
           info ? info->CreatedString() : std::string()}) {
-      row.Child(ViewNode("td").Style(kCellStyle).Prop("title", text).Child(text));
+      row.Child(ViewNode("td").Class(kCellClass).Prop("title", text).Child(text));
     }
     body.Child(std::move(row));
   }
@@ -251,7 +257,6 @@ ViewNode ListView::RenderTable(const std::vector<std::shared_ptr<SearchedItem>>&
 
   ViewNode table("table");
   table.Class("item-table text-body-2")
-      .Style("width: 100%; border-collapse: separate; border-spacing: 0; table-layout: auto;")
       .Child(ViewNode("thead").Child(std::move(header)))
       .Child(std::move(body));
 

@@ -50,8 +50,11 @@ TEST_F(ListViewTest, SelectionBeforeTheFirstDrawIsLostAndAfterItMarksExactlyThat
   Attach();
   view_.SetSelectedItem(Entry("b"));
   auto tree = Draw();
+  // The push before the draw is lost; the first draw marks what the details show.
   for (const auto* row : FindAll(tree, "item-row")) {
-    EXPECT_EQ(row->Props().value("class", "").find("item-row--selected"), std::string::npos);
+    const bool marked = row->Props().value("class", "").find("item-row--selected") != std::string::npos;
+    EXPECT_EQ(marked, row->AllText().find(" a ") != std::string::npos || row->AllText().ends_with(" a"))
+        << row->AllText();
   }
   view_.SetSelectedItem(Entry("b"));
   tree = Draw();
@@ -66,6 +69,21 @@ TEST_F(ListViewTest, SelectionBeforeTheFirstDrawIsLostAndAfterItMarksExactlyThat
   view_.SetSelectedItem(nullptr);
   tree = Draw();
   EXPECT_EQ(tree.AllText().find("item-row--selected"), std::string::npos);
+}
+
+TEST_F(ListViewTest, AListDrawnLaterMarksTheItemThatTheDetailsShow) {
+  SeedAndReload({"a", "b", "c"});
+  app_.SetSelectedItem(Entry("b"));
+  Attach();
+  const auto tree = Draw();
+  int selected = 0;
+  for (const auto* row : FindAll(tree, "item-row")) {
+    if (row->Props().value("class", "").find("item-row--selected") != std::string::npos) {
+      ++selected;
+      EXPECT_NE(row->AllText().find("b"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(selected, 1);
 }
 
 TEST_F(ListViewTest, ARowClickShowsItsItemAndAClickOnTheShownRowEndsAnEdit) {

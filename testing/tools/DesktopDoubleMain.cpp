@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
         relay, keys, qrPng ? std::optional<std::filesystem::path>(*qrPng) : std::nullopt);
     int exitCode = 1;
     auto run = [&]() -> QCoro::Task<> {
-      exitCode = co_await desktop.RunAsync(unwrap) ? 0 : 1;
+      try {
+        exitCode = co_await desktop.RunAsync(unwrap) ? 0 : 1;
+      } catch (const std::exception& failure) {
+        std::cout << "RESULT ERROR " << failure.what() << std::endl;
+      }
       QCoreApplication::exit(exitCode);
     };
     std::optional<QCoro::Task<>> running;

@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
   Tavri::Testing::PhoneSim::Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::cout << Usage;
+      return 0;
+    }
     if (argument == "--yes") {
       options.approveAll = true;
     } else if (argument == "--state" && i + 1 < argc) {

@@ -72,7 +72,7 @@ e2eTest('a refused approval: the error says the phone refused, the main page sta
   assert.deepEqual(vaultFiles(after), vaultFiles(before));
   await app.click('message-box-yes');
   await app.find('main-page');
-  assert.equal(await app.text('main-item-count'), 'No items');
+  assert.equal(await app.text('record-count'), '0 items');
   await app.click('drawer-toggle');
   await new Promise((resolve) => setTimeout(resolve, 500));
   await app.click('nav-settings');

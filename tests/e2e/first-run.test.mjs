@@ -16,6 +16,9 @@ e2eTest('first run: confirm settings, pair through the QR dialog, main page; a s
 
     let app = await h.app({ home });
     await app.find('settings-confirmation-page');
+    // The window's colour wherever the page does not draw, from before the page is drawn.
+    assert.equal(await app.page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor),
+      'rgb(81, 43, 223)');
     await app.screenshot('settings-confirmation');
     // Nothing is written before the user saves.
     await assert.rejects(fs.access(home.appDir));

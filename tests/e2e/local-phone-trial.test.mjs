@@ -28,7 +28,7 @@ e2eTest('the local trial walks first run to the main page headless, and pairs on
   assert.ok(first.some((line) => /typed the pairing code/.test(line)), first.join('\n'));
   const [screens] = (await fs.readdir(trialDir)).filter((name) => name.startsWith('screens-'));
   const pictures = await fs.readdir(path.join(trialDir, screens));
-  for (const screen of ['settings-confirmation', 'qr-dialog', 'main-page']) {
+  for (const screen of ['settings-confirmation', 'qr-code', 'qr-dialog', 'main-page']) {
     assert.ok(pictures.some((name) => name.endsWith(`-${screen}.png`)), `${screen} in ${pictures}`);
   }
 

@@ -18,7 +18,7 @@ import { killAll } from './lib/process.mjs';
 import { startPhone } from './lib/phone.mjs';
 import { readQrCodes } from './lib/qr.mjs';
 import { startRelay } from './lib/relay.mjs';
-import { walkFirstRun } from './lib/walk.mjs';
+import { Screens, shownScreens, walkFirstRun } from './lib/walk.mjs';
 
 const args = process.argv.slice(2);
 const unknown = args.filter((arg) => arg !== '--yes');
@@ -36,23 +36,36 @@ const screensDir = path.join(trialDir, `screens-${stamp}`);
 const say = (text) => console.log(`trial: ${text}`);
 
 // The trial's settings point at this run's relay double; everything else the user chose in an earlier trial
-// stays. A settings file that cannot be read is put aside, so that the trial starts as on a new machine.
+// stays. The app takes an existing settings file as confirmed, so on the very first trial there is none: the
+// welcome page shows, and the trial fills in the relay double's address there (fillRelayOnWelcomePage). A
+// settings file that cannot be read is put aside, so that the trial starts as on a new machine. True when
+// the welcome page is to come.
 async function pointSettingsAt(home, relayUrl) {
   let settings;
   try {
     settings = JSON.parse(await fs.readFile(home.settingsFile, 'utf8'));
   } catch (error) {
-    if (error.code !== 'ENOENT') {
-      await fs.rename(home.settingsFile, `${home.settingsFile}.unreadable`);
-      say(`the trial's settings could not be read; kept as ${home.settingsFile}.unreadable`);
-    }
+    if (error.code === 'ENOENT') return true;
+    await fs.rename(home.settingsFile, `${home.settingsFile}.unreadable`);
+    say(`the trial's settings could not be read; kept as ${home.settingsFile}.unreadable`);
+    return true;
   }
-  if (settings && typeof settings === 'object' && !Array.isArray(settings)) {
-    await home.writeSettingsText(JSON.stringify(
-      { ...settings, TunnelServerDomain: null, TunnelServerUri: relayUrl }, null, 2));
-  } else {
-    await home.writeSettings({ relayUrl });
+  if (!settings || typeof settings !== 'object' || Array.isArray(settings)) {
+    await fs.rename(home.settingsFile, `${home.settingsFile}.unreadable`);
+    return true;
   }
+  await home.writeSettingsText(JSON.stringify(
+    { ...settings, TunnelServerDomain: null, TunnelServerUri: relayUrl }, null, 2));
+  return false;
+}
+
+// The welcome page offers the built-in relay, which does not exist on this machine: put the relay double's
+// address in its place, as a newcomer would be told to.
+async function fillRelayOnWelcomePage(app, relayUrl) {
+  const [field] = Screens.relayAddress;
+  await app.find(field, { timeoutMs: 30000 });
+  await app.type(field, relayUrl);
+  say(`filled in the local relay's address ${relayUrl} on the welcome page`);
 }
 
 // Shows what the phone reports, in words for a person.
@@ -72,18 +85,31 @@ function narratePhone(line, onApprovalAsked) {
 }
 
 // The phone's camera: screenshots of the window, each new QR code handed to the phone. Runs until stopped.
-function startCamera(app, phone) {
+// With keepPictures, the picture of each code read joins the saved screens (the dialog turns to the pairing
+// code so soon after that the walk would not see it).
+function startCamera(app, phone, { keepPictures = false } = {}) {
   let stopped = false;
   let lastCode;
   const scanFile = path.join(trialDir, 'camera.png');
   const done = (async () => {
     while (!stopped && app.process.running) {
       try {
+        // Pictures are taken only while a QR dialog is open; the rest of the time there is nothing to read.
+        if (!(await shownScreens(app.page)).qrDialog) {
+          lastCode = undefined;
+          await new Promise((resolve) => setTimeout(resolve, 300));
+          continue;
+        }
         await app.page.screenshot({ path: scanFile });
         const [code] = await readQrCodes(scanFile);
         if (code && code !== lastCode) {
           lastCode = code;
           phone.process.send(`qr ${code}`);
+          if (keepPictures) {
+            const kept = await app.nextScreenshotPath('qr-code');
+            await fs.copyFile(scanFile, kept);
+            say(`screen saved: ${kept}`);
+          }
         }
       } catch {
         // The page may be between two renderings, or the app closing; the next look decides.
@@ -125,7 +151,7 @@ async function main() {
   say(`the app's home for this trial is ${home.dir} (your own settings and vault are not used)`);
   const relay = await startRelay();
   say(`relay double on ${relay.url}`);
-  await pointSettingsAt(home, relay.url);
+  const welcomePage = await pointSettingsAt(home, relay.url);
 
   const phone = await startPhone({ stateDir: path.join(trialDir, 'phone'), approveAll });
   const terminal = hasDisplay && !approveAll ? answerApprovalsFromTerminal(phone) : undefined;
@@ -134,10 +160,21 @@ async function main() {
 
   say(hasDisplay ? 'starting the app in its window' : 'no display: starting the app offscreen');
   const app = await App.start({ home, resultsDir: screensDir, offscreen: !hasDisplay, startTimeoutMs: 60000 });
-  const camera = startCamera(app, phone);
+  say(`the phone's camera looks at the window through remote debugging on 127.0.0.1:${app.port} (this trial only)`);
+  const camera = startCamera(app, phone, { keepPictures: !hasDisplay });
+  // Ctrl-C reaches the app as well, which closes its window and saves its state: let it finish first.
+  process.once('SIGINT', () => {
+    say('interrupted: closing the app');
+    app.close().finally(async () => {
+      await killAll();
+      process.exit(130);
+    });
+  });
   try {
+    if (welcomePage) await fillRelayOnWelcomePage(app, relay.url);
     if (hasDisplay) {
-      say('confirm the settings, then open the vault; the phone reads the QR code from the window.');
+      if (welcomePage) say('press "Save and continue" in the window.');
+      say('when the QR dialog shows, the phone reads it from the window; type the pairing code it prints.');
       say('close the window to end the trial.');
       await app.process.exited;
     } else {

@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 
 import { e2eTest } from './lib/harness.mjs';
-import { answerQr, clickRow, fieldValue, openVault, rowNames, rows, waitForField } from './lib/vault.mjs';
+import {
+  answerDialog, answerQr, clickRow, dialogText, fieldValue, openVault, rowNames, rows, waitForField,
+} from './lib/vault.mjs';
 
 const markupName = '<b>Bold bank</b> & <i>co</i>';
 const markupUser = '<img src=x onerror="document.title=\'owned\'">';
@@ -95,6 +97,14 @@ e2eTest('browse, search and sort fifty items; sort order and list width survive 
   assert.equal(await fieldValue(app, 'item-notes'), markupNotes);
   assert.notEqual(await app.page.title(), 'owned');
   await app.screenshot('markup-as-text');
+  // And in a message: the delete confirmation names the item as typed.
+  await app.click('item-delete');
+  assert.ok((await dialogText(app)).includes(markupName));
+  assert.equal(await app.page.$$eval('[data-testid="message-box"] b, [data-testid="message-box"] i', (n) => n.length),
+    0);
+  await app.screenshot('markup-in-message');
+  await answerDialog(app, { yes: false });
+  assert.equal(await app.text('record-count'), '50 items');
 
   // The six orders.
   const names = items().map((i) => i.name);

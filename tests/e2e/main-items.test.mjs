@@ -7,7 +7,7 @@ import path from 'node:path';
 
 import { e2eTest } from './lib/harness.mjs';
 import {
-  answerQr, clickDialogButton, clickRow, dialogText, fieldValue, openVault, rowNames, vaultFiles, waitForField,
+  answerQr, answerDialog, clickRow, dialogText, fieldValue, openVault, rowNames, vaultFiles, waitForField,
 } from './lib/vault.mjs';
 
 const seedItems = [
@@ -120,7 +120,7 @@ e2eTest('details without the phone, the secret with one approval, edits with the
     await app.click('item-delete');
     assert.match(await dialogText(app), /Charlie/);
     await app.screenshot('delete-confirmation');
-    await clickDialogButton(app, 'Yes');
+    await answerDialog(app);
     await app.page.waitForFunction(() => ![...document.querySelectorAll('[data-testid="item-row"]')]
       .some((tr) => tr.innerText.includes('Charlie')), { timeout: 10000 });
     await assertNoApprovalAsked(app, 500);
@@ -142,7 +142,7 @@ e2eTest('a refused approval, a failed save and a failed delete keep the item on 
     await answerQr(app, phone, { approve: false });
     assert.ok((await dialogText(app)).length > 0);
     await app.screenshot('refused-save');
-    await clickDialogButton(app, 'OK');
+    await answerDialog(app);
     assert.equal(await mode(app), 'Editing');
     assert.equal(await fieldValue(app, 'item-name'), 'Alpha renamed');
     assert.deepEqual(await vaultFiles(home), stored);
@@ -160,17 +160,17 @@ e2eTest('a refused approval, a failed save and a failed delete keep the item on 
     await app.click('item-save');
     assert.ok((await dialogText(app)).length > 0);
     await app.screenshot('failed-save');
-    await clickDialogButton(app, 'OK');
+    await answerDialog(app);
     assert.equal(await fieldValue(app, 'item-notes'), 'unsaved notes');
     await app.click('item-cancel');
     await waitForField(app, 'item-notes', 'first');
 
     // Failed delete: the error shows and the item stays selected.
     await app.click('item-delete');
-    await clickDialogButton(app, 'Yes');
+    await answerDialog(app);
     assert.ok((await dialogText(app)).length > 0);
     await app.screenshot('failed-delete');
-    await clickDialogButton(app, 'OK');
+    await answerDialog(app);
     assert.equal(await fieldValue(app, 'item-name'), 'Alpha');
     assert.ok((await rowNames(app)).includes('Alpha'));
     await fs.rm(itemFile, { recursive: true });
@@ -208,7 +208,7 @@ e2eTest('secret file content: import from a typed path, export to a new path onl
     const message = await dialogText(app);
     assert.ok(message.includes(source), message);
     await app.screenshot('imported');
-    await clickDialogButton(app, 'OK');
+    await answerDialog(app);
     assert.equal(await fieldValue(app, 'secret-file-path'), source, 'the quote marks are gone');
     assert.match(await fieldValue(app, 'secret-file-content'), /8 bytes/);
     await app.click('item-save');
@@ -223,22 +223,29 @@ e2eTest('secret file content: import from a typed path, export to a new path onl
     await app.type('secret-file-path', existing);
     await app.click('secret-export');
     assert.match(await dialogText(app), /exists/);
-    await clickDialogButton(app, 'OK');
+    await answerDialog(app);
     assert.equal(await fs.readFile(existing, 'utf8'), 'keep me');
 
     const target = path.join(home.dir, 'exported.bin');
     await app.type('secret-file-path', target);
     await app.click('secret-export');
     await dialogText(app);
-    await clickDialogButton(app, 'OK');
+    await answerDialog(app);
     assert.deepEqual(await fs.readFile(target), bytes);
     await app.click('item-cancel');
 
     // The item file's path goes to the clipboard.
+    // What the page hands to the clipboard is recorded, since the test cannot read the clipboard back.
+    await app.page.evaluate(() => {
+      window.copiedTexts = [];
+      const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+      navigator.clipboard.writeText = (text) => { window.copiedTexts.push(text); return write(text); };
+    });
     await app.click('file-menu');
+    await new Promise((resolve) => setTimeout(resolve, 350));
     await app.click('copy-file-path');
     await assertNoDialog(app);
-    const copied = await app.page.evaluate(() => navigator.clipboard.readText().catch((e) => `error ${e}`));
+    const copied = await app.page.evaluate(() => window.copiedTexts[0] ?? '(nothing copied)');
     assert.match(copied, /\.tavr$/);
     assert.ok(copied.startsWith(home.dataDir), copied);
   });
@@ -254,3 +261,34 @@ async function findItemFile(home, name, app) {
   const file = text.replace(/^Stored in /, '').trim();
   return path.join(home.dataDir, file);
 }
+
+e2eTest('a reload while another page is shown reaches no main-screen component, and the list is right after',
+  async (h) => {
+    const { app, phone } = await openVault(h, { items: seedItems });
+    await select(app, 'Charlie');
+    await app.click('drawer-toggle');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await app.click('nav-settings');
+    await app.find('settings-page');
+    assert.equal(await app.exists('main-screen'), false);
+
+    await app.click('drawer-toggle');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await app.click('drawer-reload');
+    await answerQr(app, phone);
+    await app.find('settings-page');
+    await app.waitForNoText('Opening the vault');
+
+    await app.click('drawer-toggle');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await app.click('nav-inbox');
+    await app.find('main-screen');
+    assert.deepEqual(await rowNames(app), ['Alpha', 'Bravo', 'Charlie', 'Delta']);
+    await waitForField(app, 'item-name', 'Alpha');
+    assert.match(await app.page.$eval('.item-row--selected', (tr) => tr.innerText), /Alpha/);
+    // The page's first renders after a navigation replace the handlers of the one before; a click in between
+    // would be dropped.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await select(app, 'Delta');
+    assert.equal(await app.text('record-count'), '4 items');
+  });

@@ -51,6 +51,9 @@ async function waitForDebugger(port, appProcess, timeoutMs) {
     `(${lastError?.message}); ${appProcess.tail()}`);
 }
 
+// Screenshots are numbered per results folder, so that two apps of one test do not overwrite each other's.
+const shotCounts = new Map();
+
 export class App {
   constructor({ process, browser, page, port, resultsDir, startupMs }) {
     this.process = process;
@@ -60,7 +63,6 @@ export class App {
     this.page = page;
     this.port = port;
     this.resultsDir = resultsDir;
-    this.shots = 0;
   }
 
   // Starts the app and resolves once its page is loaded. `offscreen: false` shows the window on the
@@ -150,10 +152,17 @@ export class App {
 
   // Saves a PNG of the window into the results folder; its path. Names are numbered in order of taking.
   async screenshot(name) {
-    await fs.mkdir(this.resultsDir, { recursive: true });
-    const file = path.join(this.resultsDir, `${String(++this.shots).padStart(2, '0')}-${name}.png`);
+    const file = await this.nextScreenshotPath(name);
     await this.page.screenshot({ path: file });
     return file;
+  }
+
+  // The path that the next numbered screenshot of that name takes, for a picture taken some other way.
+  async nextScreenshotPath(name) {
+    await fs.mkdir(this.resultsDir, { recursive: true });
+    const count = (shotCounts.get(this.resultsDir) ?? 0) + 1;
+    shotCounts.set(this.resultsDir, count);
+    return path.join(this.resultsDir, `${String(count).padStart(2, '0')}-${name}.png`);
   }
 
   // Reads the QR code that the window shows, as a phone's camera would: screenshots until zbarimg finds one.

@@ -59,8 +59,8 @@ export class Harness {
   async cleanUp({ failed = false } = {}) {
     if (this.cleaned) return;
     this.cleaned = true;
-    for (const app of this.apps) {
-      if (failed && app.process.running) await app.screenshot('at-failure').catch(() => {});
+    for (const [index, app] of this.apps.entries()) {
+      if (failed && app.process.running) await app.screenshot(`app-${index + 1}-at-failure`).catch(() => {});
       await app.kill().catch(() => {});
     }
     await Promise.all(this.processes.map((p) => p.stop().catch(() => {})));
@@ -68,9 +68,9 @@ export class Harness {
   }
 }
 
-// Registers one test with node:test and its own time-out (default two minutes).
-export function e2eTest(name, body, { timeoutMs = 120000 } = {}) {
-  test(name, { timeout: timeoutMs }, async (t) => {
+// Registers one test with node:test and its own time-out (default two minutes); skip: a reason to skip it.
+export function e2eTest(name, body, { timeoutMs = 120000, skip = false } = {}) {
+  test(name, { timeout: timeoutMs, skip }, async (t) => {
     const harness = new Harness(name);
     await fs.rm(harness.resultsDir, { recursive: true, force: true });
     // A timed-out test's body may still be running; the hook ends its processes all the same.

@@ -37,9 +37,10 @@ export class Home {
     return this;
   }
 
-  // Writes settings.json before the app starts. Members left out are null; `confirmed` sets IsConfirmed.
-  // A relay double's address goes in TunnelServerUri, with no domain, so that the app asks no discovery.
-  async writeSettings({ relayUrl, domain = null, apiKey = null, dataPath = null, backupFolders = null,
+  // Writes settings.json before the app starts; the app takes an existing file as confirmed, so it skips the
+  // welcome page. Members left out are null, but for the data folder, which is the default one. A relay
+  // double's address goes in TunnelServerUri, with no domain, so that the app asks no discovery.
+  async writeSettings({ relayUrl, domain = null, apiKey = null, dataPath = this.dataDir, backupFolders = null,
     selectedBackupFolders = null, confirmed = false } = {}) {
     const settings = {
       TunnelServerDomain: domain,

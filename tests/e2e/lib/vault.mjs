@@ -81,18 +81,22 @@ export async function waitForField(app, testId, value, { timeoutMs = 15000 } = {
   }, { timeout: timeoutMs, polling: 50 }, testId, value);
 }
 
-// Clicks the button of an open message box by its caption.
-export async function clickDialogButton(app, caption, { timeoutMs = 15000 } = {}) {
-  const button = await app.page.waitForSelector(`.v-overlay--active .v-btn ::-p-text(${caption})`,
-    { timeout: timeoutMs, visible: true });
-  await button.click();
-  await app.page.waitForFunction((c) => ![...document.querySelectorAll('.v-overlay--active .v-btn')]
-    .some((b) => b.innerText.trim() === c), { timeout: timeoutMs, polling: 50 }, caption).catch(() => {});
+const settle = () => new Promise((resolve) => setTimeout(resolve, 350));
+
+// Answers the open message box: its yes (or OK) button, or its no button; waits until it has gone.
+export async function answerDialog(app, { yes = true, timeoutMs = 15000 } = {}) {
+  const box = await app.find('message-box', { timeoutMs });
+  // The box grows into place; a click during that lands beside the button.
+  await settle();
+  await app.click(yes ? 'message-box-yes' : 'message-box-no');
+  // This box goes; another may follow at once.
+  await app.page.waitForFunction((node) => !node.isConnected, { timeout: timeoutMs, polling: 50 }, box);
 }
 
+// The text of the open message box.
 export async function dialogText(app, { timeoutMs = 15000 } = {}) {
-  await app.page.waitForSelector('.v-overlay--active .v-card', { timeout: timeoutMs, visible: true });
-  return app.page.$eval('.v-overlay--active .v-card', (card) => card.innerText);
+  await app.find('message-box', { timeoutMs });
+  return app.text('message-box-text');
 }
 
 // Every item file of the data folder with its bytes, to tell whether anything on disk changed.

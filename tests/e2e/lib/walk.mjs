@@ -2,23 +2,31 @@
 // the phone read the QR code, type the pairing code, let the phone approve, reach the main page. Each new
 // screen is saved as a PNG. Used by the local trial on a machine without a display.
 
-// The elements that tell the screens apart, by data-testid.
+// The elements that tell the screens apart, by data-testid; where the app has renamed one, the older name
+// follows, so that the trial works with either build.
 export const Screens = {
-  settingsConfirmation: 'settings-confirmation-page',
-  confirmSettings: 'settings-confirm',
-  qrDialog: 'qr-dialog',
-  pairingInput: 'pairing-code',
-  qrContinue: 'qr-continue',
-  messageBox: 'message-box',
-  messageBoxText: 'message-box-text',
-  mainPage: 'main-page',
+  settingsConfirmation: ['settings-confirmation-page', 'confirm-settings-page'],
+  confirmSettings: ['settings-confirm', 'confirm-save'],
+  relayAddress: ['settings-relay'],
+  initError: ['init-error'],
+  qrDialog: ['qr-dialog'],
+  pairingInput: ['pairing-code'],
+  qrContinue: ['qr-continue'],
+  messageBox: ['message-box'],
+  messageBoxText: ['message-box-text'],
+  mainPage: ['main-page', 'inbox-page'],
 };
 
-async function visibleTestIds(page) {
-  return page.evaluate((ids) => ids.filter((id) => {
-    const node = document.querySelector(`[data-testid="${id}"]`);
-    return node && node.getClientRects().length > 0;
-  }), Object.values(Screens));
+// Of each screen's names, the one that is on screen now; a screen that is not shown is left out.
+export async function shownScreens(page) {
+  const found = await page.evaluate((screens) => Object.fromEntries(Object.entries(screens).map(([key, ids]) => [
+    key,
+    ids.find((id) => {
+      const node = document.querySelector(`[data-testid="${id}"]`);
+      return node && node.getClientRects().length > 0;
+    }),
+  ]).filter(([, id]) => id)), Screens);
+  return found;
 }
 
 // `phone` is the phone simulator of the trial, approving on its own (--yes).
@@ -39,31 +47,35 @@ export async function walkFirstRun(app, phone, { say = () => {}, timeoutMs = 180
   let typedCode;
   while (Date.now() < deadline) {
     if (!app.process.running) throw new Error(`the app ended (${app.process.describeExit()})`);
-    const shown = new Set(await visibleTestIds(app.page).catch(() => []));
-    if (shown.has(Screens.messageBox)) {
+    const shown = await shownScreens(app.page).catch(() => ({}));
+    if (shown.messageBox) {
       await save('message');
-      const text = await app.text(Screens.messageBoxText).catch(() => '');
+      const text = shown.messageBoxText ? await app.text(shown.messageBoxText).catch(() => '') : '';
       throw new Error(`the app shows a message: ${text}`);
     }
-    if (shown.has(Screens.mainPage) && !shown.has(Screens.qrDialog)) {
+    if (shown.initError) {
+      await save('start-up-error');
+      throw new Error(`the app could not start: ${await app.text(shown.initError).catch(() => '')}`);
+    }
+    if (shown.mainPage && !shown.qrDialog) {
       await save('main-page');
       say('reached the main page');
       return;
     }
-    if (shown.has(Screens.qrDialog)) {
+    if (shown.qrDialog) {
       await save('qr-dialog');
-      if (shown.has(Screens.pairingInput) && pairingCode && typedCode !== pairingCode) {
+      if (shown.pairingInput && shown.qrContinue && pairingCode && typedCode !== pairingCode) {
         typedCode = pairingCode;
         await save('pairing-code-asked');
-        await app.type(Screens.pairingInput, pairingCode.toUpperCase());
+        await app.type(shown.pairingInput, pairingCode.toUpperCase());
         await save('pairing-code-typed');
         say(`typed the pairing code ${pairingCode.toUpperCase()}`);
-        await app.click(Screens.qrContinue);
+        await app.click(shown.qrContinue);
       }
-    } else if (shown.has(Screens.confirmSettings)) {
+    } else if (shown.confirmSettings) {
       await save('settings-confirmation');
       say('confirming the settings');
-      await app.click(Screens.confirmSettings);
+      await app.click(shown.confirmSettings);
     }
     await new Promise((resolve) => setTimeout(resolve, 250));
   }

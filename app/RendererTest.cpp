@@ -1,0 +1,211 @@
+#include "app/Renderer.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/RenderContext.h"
+#include "app/ViewModelBase.h"
+#include "app/VorkelComponent.h"
+#include "app/WindowTestFixture.h"
+
+namespace Tavri::App::PasswordManager::Components {
+namespace {
+
+using nlohmann::json;
+using Testing::RecordingPage;
+
+// A counter with a button; its text may be anything.
+class Counter : public VorkelComponentBase {
+ public:
+  int clicks = 0;
+  int renders = 0;
+  std::string label = "count";
+  ViewNode Render(RenderContext& /*context*/) override {
+    ++renders;
+    return ViewNode("div").Children({
+        ViewNode("VBtn").TestId("add").On("click", [this] { ++clicks; }).Child(label),
+        ViewNode("span").TestId("value").Child(std::to_string(clicks)),
+    });
+  }
+};
+
+// Shows one child under a key that the test chooses, or none.
+class Holder : public VorkelComponentBase {
+ public:
+  std::string key = "a";
+  bool show = true;
+  bool second = false;
+  std::shared_ptr<ViewModelBase> model;
+  ViewNode Render(RenderContext& context) override {
+    ViewNode root("div");
+    if (show && !second) {
+      root.Child(context.Child<Counter>(key, [this](Counter& child) { child.SetViewModel(model); }));
+    } else if (show) {
+      root.Child(context.Child<Holder>(key));
+    }
+    return root;
+  }
+};
+
+class RendererTest : public testing::Test {
+ protected:
+  template <class T>
+  T& Mount() {
+    auto& root = static_cast<T&>(renderer_.MountRoot(std::make_unique<T>()));
+    renderer_.Flush();
+    return root;
+  }
+  bool Click(const std::string& testId) {
+    const std::optional<int> id = renderer_.FindHandler(testId, "click");
+    return id && renderer_.Dispatch(*id, json());
+  }
+
+  RecordingPage page_;
+  Renderer renderer_{page_};
+};
+
+TEST_F(RendererTest, AHandlerRunsAndItsComponentDrawsAgain) {
+  Counter& counter = Mount<Counter>();
+  ASSERT_TRUE(Click("add"));
+  renderer_.Flush();
+  EXPECT_EQ(counter.clicks, 1);
+  EXPECT_EQ(renderer_.PageText(), "count 1");
+}
+
+TEST_F(RendererTest, EventsForIdsThatAreNotOnScreenAreRefused) {
+  Holder& holder = Mount<Holder>();
+  const int onScreen = *renderer_.FindHandler("add", "click");
+  EXPECT_FALSE(renderer_.Dispatch(onScreen + 1000, json()));
+  EXPECT_FALSE(renderer_.Dispatch(-1, json()));
+  holder.show = false;
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_FALSE(renderer_.Dispatch(onScreen, json())) << "the handler of a removed component";
+}
+
+TEST_F(RendererTest, AControlKeepsItsHandlerIdAcrossRenders) {
+  Counter& counter = Mount<Counter>();
+  const int before = *renderer_.FindHandler("add", "click");
+  counter.label = "changed";
+  renderer_.RequestRender(counter);
+  renderer_.Flush();
+  EXPECT_EQ(*renderer_.FindHandler("add", "click"), before);
+  // An event sent before the page saw the new tree still arrives.
+  EXPECT_TRUE(renderer_.Dispatch(before, json()));
+}
+
+TEST_F(RendererTest, ChildrenAreKeptByKeyRemadeForANewKeyOrTypeAndDestroyedWhenLeftOut) {
+  Holder& holder = Mount<Holder>();
+  ASSERT_TRUE(Click("add"));
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_EQ(renderer_.PageText(), "count 1") << "the same child survives its parent's render";
+
+  holder.key = "b";
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_EQ(renderer_.PageText(), "count 0") << "a new key makes a new child";
+
+  const int counterHandler = *renderer_.FindHandler("add", "click");
+  holder.second = true;
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_FALSE(renderer_.Dispatch(counterHandler, json())) << "another type under the key replaces the child";
+}
+
+TEST_F(RendererTest, TextIsSentAsTextWhateverItHolds) {
+  Counter& counter = Mount<Counter>();
+  counter.label = "<b onclick=\"x()\">bold</b>&amp;";
+  renderer_.RequestRender(counter);
+  renderer_.Flush();
+  const json& tree = page_.patches.back()["trees"][std::to_string(counter.ComponentId())];
+  EXPECT_EQ(tree["ch"][0]["ch"][0], json(counter.label));
+  EXPECT_EQ(tree["ch"][0]["c"], "VBtn");
+}
+
+TEST_F(RendererTest, RendersWaitUntilTheEventLoopTurnsAndRunOnce) {
+  Counter& counter = Mount<Counter>();
+  const int renders = counter.renders;
+  counter.StateChanged();
+  counter.StateChanged();
+  EXPECT_EQ(counter.renders, renders);
+  EXPECT_TRUE(Testing::RunUntil([&] { return counter.renders > renders; }));
+  EXPECT_EQ(counter.renders, renders + 1);
+}
+
+TEST_F(RendererTest, StateChangedAsyncCompletesAfterTheRender) {
+  Counter& counter = Mount<Counter>();
+  const int renders = counter.renders;
+  Testing::Await(counter.StateChangedAsync());
+  EXPECT_EQ(counter.renders, renders + 1);
+}
+
+TEST_F(RendererTest, AnExceptionOfAHandlerGoesToTheErrorHandler) {
+  std::string reported;
+  renderer_.SetErrorHandler([&reported](const std::string& message) { reported = message; });
+  class Failing : public VorkelComponentBase {
+   public:
+    ViewNode Render(RenderContext&) override {
+      return ViewNode("VBtn").TestId("fail").On("click", []() -> QCoro::Task<> {
+        throw std::runtime_error("the disk is full");
+        co_return;
+      });
+    }
+  };
+  renderer_.MountRoot(std::make_unique<Failing>());
+  renderer_.Flush();
+  EXPECT_TRUE(Click("fail"));
+  EXPECT_EQ(reported, "the disk is full");
+}
+
+TEST_F(RendererTest, TheViewOfAViewModelIsTheComponentWhoseParametersWereSetLastAndGoesWithIt) {
+  Holder& holder = Mount<Holder>();
+  auto model = std::make_shared<ViewModelBase>();
+  holder.model = model;
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  VorkelComponentBase* first = model->View();
+  ASSERT_NE(first, nullptr);
+  holder.key = "b";
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_NE(model->View(), first);
+  EXPECT_NE(model->View(), nullptr);
+  holder.show = false;
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_EQ(model->View(), nullptr) << "a destroyed component is no view model's view";
+  model->StateChanged();
+  Testing::Await(model->StateChangedAsync());
+}
+
+TEST(VorkelComponentBaseTest, TagsCountUpAcrossClassesWithSevenCharactersOfFixedText) {
+  const Counter first;
+  const Holder second;
+  const auto number = [](const std::string& tag) {
+    const std::size_t prefix = VorkelComponentBase::TagPrefix.size();
+    return std::stoi(tag.substr(prefix, tag.find(VorkelComponentBase::TagSeparator) - prefix));
+  };
+  EXPECT_EQ(number(second.Tag), number(first.Tag) + 1);
+  EXPECT_EQ(VorkelComponentBase::TagPrefix.size() + VorkelComponentBase::TagSeparator.size(), 7U);
+  EXPECT_EQ(first.GetInstanceTag().rfind("Counter" + std::string(VorkelComponentBase::TagSeparator), 0), 0U);
+  EXPECT_EQ(first.VisibleClass(), "");
+}
+
+TEST(VorkelComponentTest, TheParentTagIsFixedTextWithoutAParentAndTheParentsTagWithOne) {
+  class Child : public VorkelComponent<Counter> {
+   public:
+    ViewNode Render(RenderContext&) override { return ViewNode("div"); }
+  };
+  Child child;
+  EXPECT_EQ(child.GetParentTag(), VorkelComponent<Counter>::NoParentTag);
+  EXPECT_EQ(child.ParentQc(), nullptr);
+  Counter parent;
+  child.SetParent(&parent);
+  EXPECT_EQ(child.GetParentTag(), parent.Tag);
+}
+
+}  // namespace
+}  // namespace Tavri::App::PasswordManager::Components
