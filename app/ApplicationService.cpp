@@ -95,11 +95,20 @@ std::string ApplicationService::CurrentUrl() const { return navigation_.Relative
 
 void ApplicationService::Navigate(const std::string& url) { navigation_.NavigateTo(url); }
 
-void ApplicationService::NavigateToLogin() { Navigate(std::string(LoginRoute)); }
+void ApplicationService::NavigateToLogin() {
+  previousUrl_ = CurrentUrl();
+  Navigate(std::string(LoginRoute));
+}
 
-void ApplicationService::NavigateToInbox() { Navigate(std::string(InboxRoute)); }
+void ApplicationService::NavigateToInbox() {
+  previousUrl_ = CurrentUrl();
+  Navigate(std::string(InboxRoute));
+}
 
-void ApplicationService::NavigateToInit() { Navigate(std::string(InitRoute)); }
+void ApplicationService::NavigateToInit() {
+  previousUrl_ = CurrentUrl();
+  Navigate(std::string(InitRoute));
+}
 
 void ApplicationService::NavigateToConfirmSettings() { Navigate(std::string(ConfirmSettingsRoute)); }
 

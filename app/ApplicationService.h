@@ -160,6 +160,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
 
   // --- Navigation.
   std::string CurrentUrl() const;
+  // The address before the last NavigateToInit, NavigateToInbox or NavigateToLogin.
+  const std::string& PreviousUrl() const { return previousUrl_; }
   void Navigate(const std::string& url);
   void NavigateToLogin();
   void NavigateToInbox();
@@ -296,6 +298,7 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   Components::App* appRoot_ = nullptr;
   std::function<void(const std::string&)> logSink_;
   bool readOnlyRun_ = false;
+  std::string previousUrl_;
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -211,6 +211,7 @@ TEST_F(ApplicationServiceTest, NavigationGoesToEachPagesRouteAndThePredicatesIgn
   EXPECT_EQ(Service().CurrentUrl(), ApplicationService::ConfirmSettingsRoute);
   Service().NavigateToInit();
   EXPECT_EQ(Service().CurrentUrl(), ApplicationService::InitRoute);
+  EXPECT_EQ(Service().PreviousUrl(), ApplicationService::ConfirmSettingsRoute);
   Service().NavigateToInbox();
   EXPECT_TRUE(Service().IsInboxPage());
   EXPECT_TRUE(Service().IsInboxOrSentPage());

@@ -25,9 +25,9 @@ constexpr std::array<Link, 4> SampleLinks{{
 
 constexpr std::array<Link, 5> Links{{
     {ApplicationService::InboxRoute, "Items", "mdi-lock-outline", "nav-inbox"},
-    {ApplicationService::SettingsRoute, "Settings", "mdi-cog-outline", "nav-settings"},
     {ApplicationService::BackupRoute, "Backup", "mdi-content-save-outline", "nav-backup"},
     {ApplicationService::RestoreRoute, "Restore", "mdi-backup-restore", "nav-restore"},
+    {ApplicationService::SettingsRoute, "Settings", "mdi-cog-outline", "nav-settings"},
     {ApplicationService::AboutRoute, "About", "mdi-information-outline", "nav-about"},
 }};
 

@@ -106,14 +106,14 @@ QCoro::Task<PhoneTurn> PhoneDouble::AnswerAsync(MsgHelper received, PhoneTurn tu
   if (received.IsError()) {
     turn.error = received.Error().value_or("");
   } else {
-    bool refused = faults_.refuse;
-    if (!refused && approvalHandler_ && received.IsPayload() && !IsPairingStart(received)) {
+    std::optional<std::string> declined;
+    if (!faults_.refuse && approvalHandler_ && received.IsPayload() && !IsPairingStart(received)) {
       Tavri::Proto::KeyOpRequest request;
       if (request.ParseFromString(received.InnerMessage()->message_bytes())) {
-        refused = !co_await approvalHandler_(request);
+        declined = co_await approvalHandler_(request);
       }
     }
-    answer = AnswerFor(received, refused, turn.error);
+    answer = AnswerFor(received, declined, turn.error);
   }
   if (answer && !faults_.drop) {
     if (faults_.delay.count() > 0) {
@@ -132,7 +132,8 @@ bool PhoneDouble::IsPairingStart(const MsgHelper& received) const {
                                          message->message_type()) != options_.pairingStartKinds.end();
 }
 
-std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& received, bool refused,
+std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& received,
+                                                          const std::optional<std::string>& declined,
                                                           std::string& error) {
   const bool pairingStart = IsPairingStart(received);
   if (!pairingStart && !received.IsPayload()) {
@@ -141,7 +142,7 @@ std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& recei
             (received.InnerMessage() ? "." : " that came under the session key alone.");
     return std::nullopt;
   }
-  if (refused) {
+  if (faults_.refuse) {
     return Proto::Records::TypedMessage::Create(TunnelMessageType::SwitchRejected, Bytes{});
   }
   if (pairingStart) {
@@ -154,6 +155,16 @@ std::optional<Proto::TypedMessage> PhoneDouble::AnswerFor(const MsgHelper& recei
   if (!request.ParseFromString(received.InnerMessage()->message_bytes())) {
     error = "The payload is not a key-operation request.";
     return std::nullopt;
+  }
+  if (declined) {
+    Tavri::Proto::KeyOpResponse response;
+    for (const auto& item : request.items()) {
+      auto* answer = response.add_items();
+      answer->set_index(item.index());
+      answer->set_key_op(item.key_op());
+      answer->set_error_message(*declined);
+    }
+    return Proto::Records::TypedMessage::Create(TunnelMessageType::Payload, response);
   }
   if (pendingSwitchKeyId_) {
     const std::string keyId = std::exchange(pendingSwitchKeyId_, std::nullopt).value();

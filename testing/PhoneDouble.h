@@ -55,9 +55,11 @@ struct PhoneTurn {
 class PhoneDouble {
  public:
   using KeyOpHandler = std::function<Tavri::Proto::KeyOpResponse(const Tavri::Proto::KeyOpRequest&)>;
-  // Asked before each key-operation request is answered, as the phone's user is; false answers it with a
-  // refusal. It may take its time: the phone keeps the event loop running meanwhile.
-  using ApprovalHandler = std::function<QCoro::Task<bool>(const Tavri::Proto::KeyOpRequest&)>;
+  // Asked before each key-operation request is answered, as the phone's user is: none approves it; a text
+  // declines it, and every item of the answer then carries that text as its error instead of keys. It may
+  // take its time: the phone keeps the event loop running meanwhile.
+  using ApprovalHandler =
+      std::function<QCoro::Task<std::optional<std::string>>(const Tavri::Proto::KeyOpRequest&)>;
 
   struct Options {
     std::string appName = "phone-double";
@@ -117,7 +119,8 @@ class PhoneDouble {
   QCoro::Task<Tunnel::Client::TunnelClient::SendPollResult> SendAsync(
       Vorkel::Common::Proto::TypedMessage answer);
   std::optional<Vorkel::Common::Proto::TypedMessage> AnswerFor(const Tunnel::Client::MsgHelper& received,
-                                                               bool refused, std::string& error);
+                                                               const std::optional<std::string>& declined,
+                                                               std::string& error);
 
   Options options_;
   std::vector<Tunnel::Client::AsymKeyItem> keys_;

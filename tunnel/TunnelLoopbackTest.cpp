@@ -131,23 +131,28 @@ TEST_F(TunnelLoopbackTest, PairsAndRunsAKeyOperationEndToEnd) {
   EXPECT_EQ(phone_.Client().PeerMessageProtocolVersion(), "1.0.0");
 }
 
-TEST_F(TunnelLoopbackTest, TheApprovalHandlerAnswersOrRefusesEachRequestButNotThePairing) {
+TEST_F(TunnelLoopbackTest, TheApprovalHandlerAnswersOrDeclinesEachRequestButNotThePairing) {
   for (const bool approve : {true, false}) {
-    SCOPED_TRACE(approve ? "approved" : "refused");
+    SCOPED_TRACE(approve ? "approved" : "declined");
     std::vector<std::int32_t> asked;
-    phone_.SetApprovalHandler([&](const Tavri::Proto::KeyOpRequest& request) -> QCoro::Task<bool> {
-      asked.push_back(request.items(0).index());
-      co_return approve;
-    });
+    phone_.SetApprovalHandler(
+        [&](const Tavri::Proto::KeyOpRequest& request) -> QCoro::Task<std::optional<std::string>> {
+          asked.push_back(request.items(0).index());
+          co_return approve ? std::nullopt : std::optional<std::string>("declined by the user");
+        });
     Pair();
     EXPECT_TRUE(asked.empty()) << "pairing is no key operation";
 
     const auto answer = SendRequest();
 
     ASSERT_TRUE(answer.IsSuccess()) << answer.Message().value_or("");
-    ASSERT_NE(answer.Data()->TypedMessage(), nullptr) << answer.Data()->Error().value_or("");
-    EXPECT_EQ(answer.Data()->TypedMessage()->message_type(),
-              approve ? TunnelMessageType::Payload : TunnelMessageType::SwitchRejected);
+    ASSERT_TRUE(answer.Data()->IsPayload()) << answer.Data()->Error().value_or("");
+    Tavri::Proto::KeyOpResponse response;
+    ASSERT_TRUE(response.ParseFromString(answer.Data()->TypedMessage()->message_bytes()));
+    ASSERT_EQ(response.items_size(), 1);
+    EXPECT_EQ(response.items(0).index(), 7);
+    EXPECT_EQ(response.items(0).error_message(), approve ? "" : "declined by the user");
+    EXPECT_EQ(response.items(0).has_new_unwrapped_key(), approve) << "a declined item carries no key";
     EXPECT_EQ(asked, std::vector<std::int32_t>{7});
   }
 }

@@ -45,6 +45,14 @@ MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSinglet
   // The page's own window.close() closes the window as the user would.
   connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
   connect(&bridge, &Components::WebBridge::closeRequested, this, &QWidget::close);
+  // A crashed page process loads the page again; the page then asks for everything it draws.
+  connect(page, &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status, int /*exitCode*/) {
+            if (status != QWebEnginePage::NormalTerminationStatus) {
+              std::cerr << "The page's process ended unexpectedly; loading the page again." << std::endl;
+              QTimer::singleShot(0, view_, [this] { view_->load(HostPage); });
+            }
+          });
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   setCentralWidget(view_);
   view_->load(HostPage);

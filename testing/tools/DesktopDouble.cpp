@@ -65,8 +65,12 @@ QCoro::Task<bool> DesktopDouble::RunAsync(std::optional<std::string> newKeyAnswe
     Say("RESULT ERROR " + result.Message().value_or(""));
     co_return false;
   }
-  if (result.Data()->items_size() != 1 || !result.Data()->items(0).error_message().empty()) {
+  if (result.Data()->items_size() != 1) {
     Say("RESULT ERROR the phone's answer holds no usable item");
+    co_return false;
+  }
+  if (!result.Data()->items(0).error_message().empty()) {
+    Say("RESULT ERROR the phone did not do it: " + result.Data()->items(0).error_message());
     co_return false;
   }
   const auto& item = result.Data()->items(0);

@@ -35,6 +35,8 @@ std::string Summary(const Tavri::Proto::KeyOpRequest& request) {
   return text;
 }
 
+constexpr std::string_view DeclinedText = "The request was declined on the phone.";
+
 bool IsYes(const std::string& word) { return word == "y" || word == "yes" || word == "Y" || word == "YES"; }
 bool IsNo(const std::string& word) { return word == "n" || word == "no" || word == "N" || word == "NO"; }
 
@@ -52,8 +54,22 @@ void PhoneSim::Start() {
   Say("PHONE READY key " + state_.key.KeyId() +
       (state_.created ? " (new phone)" : " (kept from an earlier run)") + " in " +
       options_.stateFolder.string());
-  input_ = std::make_unique<StdinLines>([this](std::string line) { HandleLine(std::move(line)); },
+  input_ = std::make_unique<StdinLines>([this](std::string line) { TakeLine(std::move(line)); },
                                         [] { QCoreApplication::quit(); });
+}
+
+void PhoneSim::TakeLine(std::string line) {
+  waitingLines_.push_back(std::move(line));
+  if (handlingLine_) {
+    return;
+  }
+  handlingLine_ = true;
+  while (!waitingLines_.empty()) {
+    std::string next = std::move(waitingLines_.front());
+    waitingLines_.pop_front();
+    HandleLine(std::move(next));
+  }
+  handlingLine_ = false;
 }
 
 void PhoneSim::HandleLine(std::string line) {
@@ -134,18 +150,21 @@ QCoro::Task<void> PhoneSim::ServeAsync(std::uint64_t generation) {
   serveEnded_ = true;
 }
 
-QCoro::Task<bool> PhoneSim::ApproveAsync(const Tavri::Proto::KeyOpRequest& request) {
+QCoro::Task<std::optional<std::string>> PhoneSim::ApproveAsync(const Tavri::Proto::KeyOpRequest& request) {
   const int number = ++requestNumber_;
   if (options_.approveAll) {
     Say("APPROVED #" + std::to_string(number) + " " + Summary(request) + " (all are approved)");
-    co_return true;
+    co_return std::nullopt;
   }
   Say("APPROVE? #" + std::to_string(number) + " " + Summary(request) + " [y/n]");
   const auto answer = co_await approval_.WaitAsync();
   const bool approved =
       answer.IsSuccess() && answer.Data() && IsYes(answer.Data()->StringValue().value_or(""));
   Say((approved ? "APPROVED #" : "REFUSED #") + std::to_string(number));
-  co_return approved;
+  if (approved) {
+    co_return std::nullopt;
+  }
+  co_return std::string(DeclinedText);
 }
 
 void PhoneSim::Report(const PhoneTurn& turn) {

@@ -35,3 +35,21 @@ for (const how of ['window close', 'SIGTERM']) {
     assert.deepEqual(JSON.parse(await fs.readFile(home.stateFile, 'utf8')), remembered);
   });
 }
+
+e2eTest('closing the window while the QR dialog waits for the phone ends cleanly and keeps the UI state',
+  async (h) => {
+    const { home } = await h.homeWithRelay({ confirmed: true });
+    await fs.mkdir(home.dataDir, { recursive: true });
+    await fs.writeFile(home.stateFile, JSON.stringify(remembered));
+    const phone = await h.phone();
+    const app = await h.app({ home });
+    await phone.readQr(await app.readQr());
+    await phone.nextRequest();
+    await app.find('pairing-code');
+    assert.deepEqual(await app.close(), { code: 0, signal: null });
+    // No folder was opened, so the remembered keywords and order are kept rather than a placeholder's.
+    assert.deepEqual(JSON.parse(await fs.readFile(home.stateFile, 'utf8')), remembered);
+    // The data folder's lock file is the process's own, not vault content.
+    const written = (await fs.readdir(home.dataDir)).filter((name) => name !== '.tavri.lock');
+    assert.deepEqual(written, [], 'nothing was written into the vault');
+  });

@@ -62,6 +62,7 @@ e2eTest('a refused approval and a wrong pairing code fail the desktop request', 
   assert.equal(made.ok, true, made.detail);
   const refused = await keyOperation(h, { relay, phone, keysDir, unwrap: made.detail, approve: false });
   assert.deepEqual([refused.ok, refused.paired], [false, false]);
+  assert.match(refused.detail, /declined on the phone/);
 });
 
 e2eTest('the phone rejects a text that is no QR command, and approves all with --yes', async (h) => {
