@@ -2,7 +2,7 @@
 // watching the busy pop-over.
 import assert from 'node:assert/strict';
 
-import { clickDialogButton } from './vault.mjs';
+import { answerDialog } from './vault.mjs';
 
 // Opens a page through the app bar's menu (export, import, open-all) or the drawer (backup, restore, about).
 export async function openFromMenu(app, entry) {
@@ -50,8 +50,7 @@ export async function takeBox(app) {
   await app.find('message-box');
   const title = await app.text('message-box-title');
   const text = await app.text('message-box-text');
-  await clickDialogButton(app, 'OK');
-  await app.page.waitForSelector('[data-testid="message-box"]', { hidden: true, timeout: 10000 });
+  await answerDialog(app);
   return { title, text };
 }
 
