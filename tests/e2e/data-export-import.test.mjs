@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 
-import { assertBusyShown, boxShot, openFromMenu, takeBox, watchBusy } from './lib/datapages.mjs';
+import { assertBusyShown, boxShot, closeDrawer, openFromMenu, takeBox, watchBusy } from './lib/datapages.mjs';
 import { e2eTest } from './lib/harness.mjs';
 import { answerQr, fieldValue, openVault, vaultFiles } from './lib/vault.mjs';
 
@@ -70,11 +70,13 @@ e2eTest('export proposes a file and a password, writes the file; import reads it
     // The user's own password is the one the box names.
     const password = 'My own <i>pw</i>';
     await app.type('export-password', password);
-    await watchBusy(app);
+    // The key derivation runs about a second; meanwhile the window answers a click.
+    await watchBusy(app, { probe: 'drawer-toggle' });
     await app.click('export-action');
-    await assertBusyShown(app);
+    await assertBusyShown(app, { probe: true });
     await boxShot(app, 'export-box');
     const exported = await takeBox(app);
+    await closeDrawer(app);
     assert.equal(exported.title, 'Information');
     assert.ok(exported.text.trim().endsWith(password), exported.text);
     await app.screenshot('export-done');
