@@ -14,6 +14,8 @@ QCoro::Task<> MainLayout::CheckMailClick() {
   }
 }
 
+QCoro::Task<> MainLayout::NewMessageClick() { co_await App().PerformNewItemShowClick(); }
+
 void MainLayout::TestClick() { App().PerformTest(); }
 
 ViewNode MainLayout::RenderAppBar() {

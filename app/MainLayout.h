@@ -17,6 +17,8 @@ class MainLayout : public VorkelLayoutBase {
   void DrawerToggle() { DrawerOpen = !DrawerOpen; }
   // Reopens the vault from the data folder of the settings.
   QCoro::Task<> CheckMailClick();
+  // Starts a new item in the details; no control of the layout offers it.
+  QCoro::Task<> NewMessageClick();
   void TestClick();
 
   void OnInitialized() override;

@@ -1,5 +1,8 @@
 #include "app/views/SecretView.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -82,17 +85,27 @@ std::string ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Creates the file, failing when one exists (also one made in the meantime), and writes the bytes whole.
+// Creates the file, failing when one exists (also one made in the meantime), and writes the bytes whole. The
+// content was a secret until now, so only the user may read the file.
 void WriteNew(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (!file) throw FileFailure(KindOf(errno), std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (file < 0) throw FileFailure(KindOf(errno), std::strerror(errno));
+  size_t written = 0;
+  int error = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(file, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::close(file) != 0 && error == 0) error = errno;
+  if (error != 0) {
     std::error_code ignored;
     fs::remove(path, ignored);
-    throw FileFailure(KindOf(written ? errno : writeError), std::strerror(written ? errno : writeError));
+    throw FileFailure(KindOf(error), std::strerror(error));
   }
 }
 

@@ -133,6 +133,8 @@ TEST_F(SecretViewTest, ImportReadsTheFileAndExportNeverOverwrites) {
   Vm().SetFilePath(target.string());
   Wait(view_.ExportClick());
   EXPECT_EQ(ReadFile(target), bytes);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_NE(LastBox().find(target.string()), std::string::npos);
 
   Vm().SetFilePath((root_ / "no-such-folder" / "out.bin").string());

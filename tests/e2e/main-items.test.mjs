@@ -125,6 +125,8 @@ e2eTest('details without the phone, the secret with one approval, edits with the
       .some((tr) => tr.innerText.includes('Charlie')), { timeout: 10000 });
     await assertNoApprovalAsked(app, 500);
     assert.equal(await fieldValue(app, 'item-name'), 'Delta');
+    await app.page.waitForFunction(() => document.querySelector('.item-row--selected')?.innerText.includes('Delta'),
+      { timeout: 5000 });
     assert.equal(Object.keys(await vaultFiles(home)).length, Object.keys(files).length - 1);
     assert.ok((await rowNames(app)).includes('Delta'));
   });
@@ -291,4 +293,22 @@ e2eTest('a reload while another page is shown reaches no main-screen component, 
     await new Promise((resolve) => setTimeout(resolve, 500));
     await select(app, 'Delta');
     assert.equal(await app.text('record-count'), '4 items');
+  });
+
+e2eTest('opening all secrets asks the phone once; items shown afterwards show their secret without it',
+  async (h) => {
+    const { app, phone } = await openVault(h, { items: seedItems });
+    await app.click('app-menu');
+    await app.find('menu-open-all');
+    await new Promise((resolve) => setTimeout(resolve, 350));
+    await app.click('menu-open-all');
+    await answerQr(app, phone);
+    assert.match(await dialogText(app), /open/i);
+    await app.screenshot('all-secrets-opened');
+    await answerDialog(app);
+    // The item on show stays closed until it is shown again; others show open at once.
+    assert.equal(await app.exists('secret-password'), false);
+    await select(app, 'Charlie');
+    await waitForField(app, 'secret-password', 'charlie-pw');
+    await assertNoApprovalAsked(app, 500);
   });

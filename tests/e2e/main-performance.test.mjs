@@ -40,6 +40,14 @@ e2eTest('10,000 items: open, search and select stay quick', async (h) => {
   }
   await app.screenshot('10000-items');
 
+  // Scrolling far down draws the rows there: the table holds only those in view, with stand-ins around them.
+  await app.page.$eval('[data-testid="item-list-scroll"]', (node) => { node.scrollTop = 5000 * 36; });
+  await app.page.waitForFunction(() => [...document.querySelectorAll('[data-testid="item-row"]')]
+    .some((tr) => tr.innerText.includes('Item 05001')), { timeout: 10000, polling: 50 });
+  const drawnRows = await app.page.$$eval('[data-testid="item-row"]', (rows) => rows.length);
+  assert.ok(drawnRows < 100, `${drawnRows} rows drawn`);
+  await app.screenshot('scrolled-to-5000');
+
   // A keystroke in the search field, as the page gets it, until the new list is painted; the field waits
   // for a 300 ms pause in the typing before it searches.
   const searches = [];
