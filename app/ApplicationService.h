@@ -82,6 +82,9 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   // Fixed texts of the boxes and the pop-over.
   static constexpr std::string_view ErrorTitle = "Something went wrong";
   static constexpr std::string_view ConfirmationTitle = "Please confirm";
+  // The titles of the boxes that report a whole-folder operation: opening every secret, export, import.
+  static constexpr std::string_view OperationErrorTitle = "Error";
+  static constexpr std::string_view OperationInformationTitle = "Information";
   static constexpr std::string_view OkText = "OK";
   static constexpr std::string_view YesText = "Yes";
   static constexpr std::string_view NoText = "No";

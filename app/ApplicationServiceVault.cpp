@@ -308,9 +308,10 @@ QCoro::Task<> ApplicationService::DoOpenAllSecrets() {
   const auto folder = Context().Folder();
   const auto result = co_await Context().ResourceOpenAllSecrets(*folder);
   if (result.IsError()) {
-    co_await ShowMessageBoxAsync("Secrets not opened", result.Message().value_or(""));
+    co_await ShowMessageBoxAsync(std::string(OperationErrorTitle), result.Message().value_or(""));
   } else {
-    co_await ShowMessageBoxAsync("Secrets opened", "Every secret of the folder is open.");
+    co_await ShowMessageBoxAsync(std::string(OperationInformationTitle),
+                                 "Every secret of the folder is open.");
   }
 }
 

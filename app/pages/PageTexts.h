@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/ApplicationService.h"
+
 namespace Tavri::App::PasswordManager::Components::Pages {
 
 // Texts that several data pages (and the menus that lead to them) show, so that each stays one text.
@@ -12,8 +14,8 @@ struct PageTexts {
   static constexpr std::string_view Restore = "Restore";
   static constexpr std::string_view Cancel = "Cancel";
   static constexpr std::string_view CancelIcon = "mdi-close";
-  static constexpr std::string_view ErrorTitle = "Error";
-  static constexpr std::string_view InformationTitle = "Information";
+  static constexpr std::string_view ErrorTitle = ApplicationService::OperationErrorTitle;
+  static constexpr std::string_view InformationTitle = ApplicationService::OperationInformationTitle;
   static constexpr std::string_view FileLabel = "Export file";
   static constexpr std::string_view PasswordLabel = "Password";
   static constexpr std::string_view SelectedColumn = "Use";
