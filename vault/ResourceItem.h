@@ -35,6 +35,9 @@ class ResourceItem {
   uint64_t missedSearch_ = 0;
   const Client::ResourceInfo* missedInfo_ = nullptr;
   uint64_t missedRevision_ = 0;
+  // Set on the entry registered under an id: the first result entry with that id, so that a save, a delete
+  // or a step to the neighbour finds it without walking the result list.
+  Client::SearchedItem* listed_ = nullptr;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -179,6 +179,7 @@ ResponseModel<> SearchedList::Search() {
   auto hit = hits_.begin();
   for (size_t i = 0; i < allItems_.size(); ++i) {
     auto& entry = *allItems_[i];
+    entry.listed_ = nullptr;
     const ResourceInfo* info = entry.ResourceInfo().get();
     if (!info) continue;
     if (hit->index != i) {
@@ -199,6 +200,7 @@ ResponseModel<> SearchedList::Search() {
       kept = searched;
     }
     entry.SetSearchedItem(searched);
+    entry.listed_ = searched.get();
     searched->SetUsernameMatches(
         Slice(matchBuffer_, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
     searched->SetNotesMatches(
@@ -209,6 +211,7 @@ ResponseModel<> SearchedList::Search() {
     ++hit;
   }
   results_ = std::move(results);
+  indexExact_ = true;
   lastLiteral_ = pattern.Literal();
   sorted_ = false;
   return ResponseModel<>::SuccessResponse();
@@ -250,8 +253,43 @@ int SearchedList::AddOrdered(std::shared_ptr<SearchedItem> item) {
   const auto place = sorted_ ? std::partition_point(results_.begin(), results_.end(),
                                                     [&](const auto& entry) { return !qualifies(entry); })
                              : std::find_if(results_.begin(), results_.end(), qualifies);
+  NoteListed(*item);
   const auto inserted = results_.insert(place, std::move(item));
   return static_cast<int>(inserted - results_.begin());
+}
+
+void SearchedList::NoteListed(SearchedItem& item) {
+  const auto& entry = item.ResourceItem();
+  // An entry without an item matches no id, so nothing looks for it.
+  if (!entry || !entry->ResourceInfo()) return;
+  const auto found = byId_.find(entry->ResourceInfo()->Id());
+  if (found == byId_.end()) {
+    indexExact_ = false;
+    return;
+  }
+  auto& listed = found->second->listed_;
+  if (!listed) {
+    listed = &item;
+  } else if (listed != &item) {
+    indexExact_ = false;
+  }
+}
+
+size_t SearchedList::ResultPosition(std::string_view id) const {
+  const auto walk = [&] {
+    return static_cast<size_t>(
+        std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); }) -
+        results_.begin());
+  };
+  if (!indexExact_) return walk();
+  const auto found = byId_.find(std::string(id));
+  const SearchedItem* listed = found == byId_.end() ? nullptr : found->second->listed_;
+  if (!listed) return results_.size();
+  // A walk over the pointers alone, which are contiguous: no entry's record is read.
+  const auto at =
+      std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return item.get() == listed; });
+  if (at == results_.end() || !HasId(*listed, id)) return walk();
+  return static_cast<size_t>(at - results_.begin());
 }
 
 int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info) {
@@ -279,10 +317,12 @@ int SearchedList::AddResourceItem(std::shared_ptr<ResourceItem> entry, bool orde
   const std::string& id = entry->ResourceInfo()->Id();
   if (ExistsId(id)) return -1;
   auto searched = std::make_shared<SearchedItem>(entry);
+  entry->listed_ = nullptr;
   byId_.emplace(id, entry);
   allItems_.push_back(std::move(entry));
   kept_.push_back(searched);
   if (ordered) return AddOrdered(std::move(searched));
+  allItems_.back()->listed_ = searched.get();
   results_.push_back(std::move(searched));
   sorted_ = false;
   return static_cast<int>(results_.size()) - 1;
@@ -292,16 +332,16 @@ int SearchedList::SaveResourceItem(std::shared_ptr<ResourceItem> entry) {
   if (!entry->ResourceInfo()) throw Vorkel::Common::ArgumentNullError("The list entry has no item.");
   const std::string& id = entry->ResourceInfo()->Id();
   if (!ExistsId(id)) {
+    entry->listed_ = nullptr;
     byId_.emplace(id, entry);
     allItems_.push_back(entry);
     kept_.emplace_back();
   }
-  const auto found =
-      std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); });
+  const size_t at = ResultPosition(id);
   std::shared_ptr<SearchedItem> searched;
-  if (found != results_.end()) {
-    searched = std::move(*found);
-    results_.erase(found);
+  if (at < results_.size()) {
+    searched = std::move(results_[at]);
+    results_.erase(results_.begin() + static_cast<ptrdiff_t>(at));
   } else {
     searched = std::make_shared<SearchedItem>(std::move(entry));
   }
@@ -312,7 +352,14 @@ void SearchedList::Delete(std::string_view id) {
   const auto found = byId_.find(std::string(id));
   if (found == byId_.end()) return;
   const auto entry = found->second;
-  std::erase_if(results_, [&](const auto& item) { return HasId(*item, id); });
+  if (indexExact_) {
+    // At most the one entry that the index knows has this id.
+    const size_t at = ResultPosition(id);
+    if (at < results_.size()) results_.erase(results_.begin() + static_cast<ptrdiff_t>(at));
+  } else {
+    std::erase_if(results_, [&](const auto& item) { return HasId(*item, id); });
+  }
+  entry->listed_ = nullptr;
   const auto at = std::find(allItems_.begin(), allItems_.end(), entry) - allItems_.begin();
   allItems_.erase(allItems_.begin() + at);
   kept_.erase(kept_.begin() + at);
@@ -320,8 +367,7 @@ void SearchedList::Delete(std::string_view id) {
 }
 
 std::shared_ptr<SearchedItem> SearchedList::NextOrPreviousSearchedItem(std::string_view id) const {
-  const auto found =
-      std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); });
+  const auto found = results_.begin() + static_cast<ptrdiff_t>(ResultPosition(id));
   if (found == results_.end()) return nullptr;
   if (found + 1 != results_.end()) return *(found + 1);
   if (found != results_.begin()) return *(found - 1);

@@ -88,6 +88,10 @@ class SearchedList {
   int Compare(SortBy order, const SearchedItem& a, const SearchedItem& b) const;
   // Entries without an item never have an id.
   static bool HasId(const SearchedItem& item, std::string_view id);
+  // The position of the first result entry whose item has this id; the size of the list when there is none.
+  size_t ResultPosition(std::string_view id) const;
+  // Keeps the id index in step with an entry put into the result list.
+  void NoteListed(SearchedItem& item);
   const QCollatorSortKey& TypeKey(const std::string& type) const;
 
   // Where one matching entry's matches lie in matchBuffer_ during a search.
@@ -99,7 +103,13 @@ class SearchedList {
   };
 
   std::vector<std::shared_ptr<ResourceItem>> allItems_;
+  // Every entry by its item's id. An item's id does not change while it is in the list. Each entry also
+  // records the first result entry with its id (ResourceItem::listed_), which a search, every addition and
+  // every removal keep up to date.
   std::unordered_map<std::string, std::shared_ptr<ResourceItem>> byId_;
+  // False once an entry was placed that the index cannot tell apart (a second result entry for one id, or
+  // one whose id is not in the list); the result list is then walked by id until the next search.
+  bool indexExact_ = true;
   // Beside allItems_: each entry's last SearchedItem, kept for the next search to refill.
   std::vector<std::shared_ptr<SearchedItem>> kept_;
   Client::SearchCriteria criteria_;

@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 
 #include "common/proto/Errors.h"
@@ -277,6 +279,104 @@ TEST_F(SearchedListTest, DeleteAndNeighbours) {
   list_.Delete("B");
   list_.Delete("C");
   EXPECT_EQ(list_.NextOrPreviousSearchedItem("A"), nullptr);
+}
+
+// The list finds result entries by id through an index that every change must keep in step: after each step
+// of a session the neighbours of every id, and what a delete removes, are what a walk over the results finds.
+TEST_F(SearchedListTest, IdIndexFollowsEveryChange) {
+  const std::vector<std::string> ids{"A", "B", "C", "D", "E", "F", "G", "X"};
+  const auto walkedNeighbour = [&](const std::string& id) -> std::shared_ptr<SearchedItem> {
+    const auto& results = list_.Results();
+    for (size_t i = 0; i < results.size(); ++i) {
+      const auto& entry = results[i]->ResourceItem();
+      if (!entry || !entry->ResourceInfo() || entry->ResourceInfo()->Id() != id) continue;
+      if (i + 1 < results.size()) return results[i + 1];
+      return i > 0 ? results[i - 1] : nullptr;
+    }
+    return nullptr;
+  };
+  const auto withId = [&](const std::string& id) {
+    return static_cast<size_t>(
+        std::count_if(list_.Results().begin(), list_.Results().end(), [&](const auto& r) {
+          return r->ResourceItem() && r->ResourceItem()->ResourceInfo() &&
+                 r->ResourceItem()->ResourceInfo()->Id() == id;
+        }));
+  };
+  const auto search = [&](const std::string& pattern, SortBy order) {
+    list_.SearchCriteria().Keywords = pattern;
+    list_.SearchCriteria().SortBy = order;
+    ASSERT_TRUE(list_.SearchAndSort().IsSuccess());
+  };
+  const auto entryOf = [](Fields fields) {
+    auto entry = std::make_shared<ResourceItem>();
+    entry->SetResourceInfo(MakeInfo(fields));
+    return entry;
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps{
+      {"fill",
+       [&] {
+         Fill({{.id = "A", .name = "apple"},
+               {.id = "B", .name = "berry"},
+               {.id = "C", .name = "cherry"},
+               {.id = "D", .name = "date"},
+               {.id = "E", .name = "elder"}});
+       }},
+      {"search and sort", [&] { search("e", SortBy::ResourceNameDesc); }},
+      {"save an item that does not match", [&] { list_.SaveResourceItem(list_.FindItem("C")); }},
+      {"save a new item", [&] { list_.SaveResourceItem(entryOf({.id = "F", .name = "fig"})); }},
+      {"save a renamed item",
+       [&] {
+         list_.FindItem("A")->ResourceInfo()->SetName("zucchini");
+         EXPECT_EQ(list_.SaveResourceItem(list_.FindItem("A")), 0);
+       }},
+      {"save another entry under a present id",
+       [&] { list_.SaveResourceItem(entryOf({.id = "D", .name = "dill"})); }},
+      {"sort",
+       [&] {
+         list_.SearchCriteria().SortBy = SortBy::ResourceNameAsc;
+         list_.Sort();
+       }},
+      {"delete",
+       [&] {
+         list_.Delete("B");
+         EXPECT_EQ(withId("B"), 0u);
+       }},
+      {"add ordered and unordered",
+       [&] {
+         list_.AddResourceItem(entryOf({.id = "G", .name = "grape"}), true);
+         list_.AddResourceInfo(MakeInfo({.id = "B", .name = "banana"}));
+       }},
+      {"a second result entry for one id",
+       [&] {
+         list_.AddOrdered(std::make_shared<SearchedItem>(list_.FindItem("E")));
+         list_.AddOrdered(std::make_shared<SearchedItem>(nullptr));
+         EXPECT_EQ(withId("E"), 2u);
+       }},
+      {"save while the id has two entries", [&] { list_.SaveResourceItem(list_.FindItem("E")); }},
+      {"delete both entries of an id",
+       [&] {
+         list_.Delete("E");
+         EXPECT_EQ(withId("E"), 0u);
+       }},
+      {"search again", [&] { search("", SortBy::CreateDateAsc); }},
+      {"delete after the search",
+       [&] {
+         list_.Delete("A");
+         EXPECT_EQ(withId("A"), 0u);
+       }},
+  };
+  for (const auto& [step, run] : steps) {
+    const size_t before = list_.Results().size();
+    run();
+    for (const auto& id : ids) {
+      EXPECT_EQ(list_.NextOrPreviousSearchedItem(id), walkedNeighbour(id)) << step << ": " << id;
+      EXPECT_LE(withId(id), step.starts_with("a second") || step.starts_with("save while") ? 2u : 1u)
+          << step << ": " << id;
+    }
+    if (step.starts_with("save a renamed")) {
+      EXPECT_EQ(list_.Results().size(), before) << step;
+    }
+  }
 }
 
 // The search and the sort as they were first written, kept as the reference: QRegularExpression over the
