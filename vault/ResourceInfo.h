@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,8 +28,13 @@ class ResourceInfo {
   void SetResourceData(Proto::ResourceData data) {
     resourceData_ = std::move(data);
     ++revision_;
+    CountEdit();
   }
   uint64_t Revision() const { return revision_; }
+  // Counts every change to any item's record in this process, and every list entry given another item, so
+  // that a list can tell with one read that none of its items changed since it last looked at them all.
+  static uint64_t EditCount() { return editCount_.load(std::memory_order_acquire); }
+  static void CountEdit() { editCount_.fetch_add(1, std::memory_order_acq_rel); }
 
   const std::string& Id() const { return id_; }
   void SetId(std::string id) { id_ = std::move(id); }
@@ -93,8 +99,11 @@ class ResourceInfo {
  private:
   Proto::ResourceData& Change() {
     ++revision_;
+    CountEdit();
     return resourceData_;
   }
+
+  static inline std::atomic<uint64_t> editCount_{0};
 
   Proto::ResourceData resourceData_;
   uint64_t revision_ = 0;

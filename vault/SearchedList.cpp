@@ -120,28 +120,50 @@ std::vector<std::shared_ptr<ResourceInfo>> SearchedList::SourceAsResourceInfos()
   return infos;
 }
 
+void SearchedList::SyncIndex() {
+  // Read before the walk: a change made during it is found by the next search.
+  const uint64_t edits = ResourceInfo::EditCount();
+  if (edits != indexEdits_) {
+    for (size_t i = 0; i < index_.Size(); ++i) {
+      const ResourceInfo* info = allItems_[i]->ResourceInfo().get();
+      if (!SearchIndex::IsCurrent(index_[i], info)) index_.Refresh(i, info);
+    }
+  }
+  index_.Reserve(allItems_.size());
+  for (size_t i = index_.Size(); i < allItems_.size(); ++i) index_.Append(allItems_[i]->ResourceInfo().get());
+  indexEdits_ = edits;
+}
+
 ResponseModel<> SearchedList::Search() {
   SearchPattern pattern(criteria_.Keywords);
   if (!pattern.IsValid()) return ResponseModel<>::ErrorResponse(pattern.Error());
+  SyncIndex();
 
   // Typing one more letter of a plain text: an entry that did not hold the shorter text cannot hold the
-  // longer one, unless its record changed since.
+  // longer one, unless its record changed since (which makes its row afresh).
   const bool narrowing =
       pattern.Literal() && lastLiteral_ && pattern.Literal()->find(*lastLiteral_) != std::string::npos;
   // The matches are found first and kept aside, so that a pattern that turns out too complex changes nothing.
   pattern.StartSearch(allItems_.size());
   hits_.clear();
   matchBuffer_.clear();
-  bool complete = true;
-  for (size_t i = 0; i < allItems_.size(); ++i) {
-    const auto& entry = *allItems_[i];
-    const ResourceInfo* info = entry.ResourceInfo().get();
-    if (!info) continue;
-    if (narrowing && entry.missedSearch_ == searchCount_ && entry.missedInfo_ == info &&
-        entry.missedRevision_ == info->Revision()) {
-      continue;
+  // Every empty text gives the same matches; many user names and notes are empty.
+  TextMatches inEmptyText;
+  if (!pattern.IsEmpty() && !pattern.FindAllInValidUtf8({}, inEmptyText)) {
+    return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
+  }
+  const auto find = [&](std::string_view text) {
+    if (text.empty()) {
+      matchBuffer_.insert(matchBuffer_.end(), inEmptyText.begin(), inEmptyText.end());
+      return true;
     }
-    const auto& data = info->ResourceData();
+    return pattern.FindAllInValidUtf8(text, matchBuffer_);
+  };
+  bool complete = true;
+  for (size_t i = 0; i < index_.Size(); ++i) {
+    const auto& row = index_[i];
+    if (!row.info) continue;
+    if (narrowing && row.missedSearch == searchCount_) continue;
     const size_t begin = matchBuffer_.size();
     Hit hit{i, 0, 0, 0};
     if (pattern.IsEmpty()) {
@@ -149,17 +171,17 @@ ResponseModel<> SearchedList::Search() {
       matchBuffer_.insert(matchBuffer_.end(), 3, TextMatch{});
       hit = {i, begin + 1, begin + 2, begin + 3};
     } else {
-      if (!pattern.FindAll(data.username(), matchBuffer_)) {
+      if (!find(index_.Username(row))) {
         complete = false;
         break;
       }
       hit.usernameEnd = matchBuffer_.size();
-      if (!pattern.FindAll(data.resource_notes(), matchBuffer_)) {
+      if (!find(index_.Notes(row))) {
         complete = false;
         break;
       }
       hit.notesEnd = matchBuffer_.size();
-      if (!pattern.FindAll(data.resource_name(), matchBuffer_)) {
+      if (!find(index_.Name(row))) {
         complete = false;
         break;
       }
@@ -172,23 +194,35 @@ ResponseModel<> SearchedList::Search() {
   hits_.push_back({allItems_.size(), 0, 0, 0});
 
   ++searchCount_;
+  if (listedByAdditions_) {
+    for (const auto& entry : allItems_) entry->listed_ = nullptr;
+    listedByAdditions_ = false;
+  }
   std::vector<std::shared_ptr<SearchedItem>> results;
   results.reserve(hits_.size());
   results_.clear();
+  resultRows_.clear();
   size_t begin = 0;
   auto hit = hits_.begin();
-  for (size_t i = 0; i < allItems_.size(); ++i) {
-    auto& entry = *allItems_[i];
-    entry.listed_ = nullptr;
-    const ResourceInfo* info = entry.ResourceInfo().get();
-    if (!info) continue;
-    if (hit->index != i) {
-      entry.SetSearchedItem(nullptr);
-      entry.missedSearch_ = searchCount_;
-      entry.missedInfo_ = info;
-      entry.missedRevision_ = info->Revision();
+  // Only the entries that match, and those that the last search linked, are reached through their pointers.
+  for (size_t i = 0; i < index_.Size(); ++i) {
+    auto& row = index_[i];
+    if (!row.info) {
+      // Not searched: its link stays as it was, but it is no longer in the result list.
+      if (row.linked) allItems_[i]->listed_ = nullptr;
       continue;
     }
+    if (hit->index != i) {
+      row.missedSearch = searchCount_;
+      if (row.linked) {
+        auto& entry = *allItems_[i];
+        entry.SetSearchedItem(nullptr);
+        entry.listed_ = nullptr;
+        row.linked = false;
+      }
+      continue;
+    }
+    auto& entry = *allItems_[i];
     // The entry's object from an earlier search is refilled when nothing outside the list holds it, so that
     // no one can tell it from a new one.
     auto& kept = kept_[i];
@@ -201,6 +235,7 @@ ResponseModel<> SearchedList::Search() {
     }
     entry.SetSearchedItem(searched);
     entry.listed_ = searched.get();
+    row.linked = true;
     searched->SetUsernameMatches(
         Slice(matchBuffer_, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
     searched->SetNotesMatches(
@@ -208,9 +243,11 @@ ResponseModel<> SearchedList::Search() {
     searched->SetNameMatches(Slice(matchBuffer_, hit->notesEnd, hit->nameEnd, searched->TakeNameMatches()));
     begin = hit->nameEnd;
     results.push_back(std::move(searched));
+    resultRows_.push_back(static_cast<uint32_t>(i));
     ++hit;
   }
   results_ = std::move(results);
+  resultRowsExact_ = true;
   indexExact_ = true;
   lastLiteral_ = pattern.Literal();
   sorted_ = false;
@@ -224,10 +261,18 @@ void SearchedList::Sort() {
   RankTexts();
   std::vector<RankKeys> keyed;
   keyed.reserve(results_.size());
+  // The ranks beside the entries, read in one pass; the entries themselves only when some result entry is
+  // not one of the list's own.
+  const bool byRow = resultRowsExact_ && rankRows_.size() == allItems_.size();
   for (size_t i = 0; i < results_.size(); ++i) {
-    const auto& texts = TextsFor(*results_[i]);
-    keyed.push_back(
-        {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId, i});
+    if (byRow) {
+      const auto& row = rankRows_[resultRows_[i]];
+      keyed.push_back({row.created, row.name, row.nameThenUsername, row.type, row.typeId, i});
+    } else {
+      const auto& texts = TextsFor(*results_[i]);
+      keyed.push_back(
+          {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId, i});
+    }
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [order](const RankKeys& a, const RankKeys& b) { return CompareBy(order, a, b) < 0; });
@@ -235,6 +280,12 @@ void SearchedList::Sort() {
   sorted.reserve(results_.size());
   for (const auto& keys : keyed) sorted.push_back(std::move(results_[keys.position]));
   results_ = std::move(sorted);
+  if (resultRowsExact_) {
+    std::vector<uint32_t> rows;
+    rows.reserve(keyed.size());
+    for (const auto& keys : keyed) rows.push_back(resultRows_[keys.position]);
+    resultRows_ = std::move(rows);
+  }
   sorted_ = true;
 }
 
@@ -254,6 +305,9 @@ int SearchedList::AddOrdered(std::shared_ptr<SearchedItem> item) {
                                                     [&](const auto& entry) { return !qualifies(entry); })
                              : std::find_if(results_.begin(), results_.end(), qualifies);
   NoteListed(*item);
+  // The entry may be one that the list does not hold; its ranks come from the next full ranking.
+  resultRowsExact_ = false;
+  ranksStale_ = true;
   const auto inserted = results_.insert(place, std::move(item));
   return static_cast<int>(inserted - results_.begin());
 }
@@ -270,6 +324,7 @@ void SearchedList::NoteListed(SearchedItem& item) {
   auto& listed = found->second->listed_;
   if (!listed) {
     listed = &item;
+    listedByAdditions_ = true;
   } else if (listed != &item) {
     indexExact_ = false;
   }
@@ -321,9 +376,12 @@ int SearchedList::AddResourceItem(std::shared_ptr<ResourceItem> entry, bool orde
   byId_.emplace(id, entry);
   allItems_.push_back(std::move(entry));
   kept_.push_back(searched);
+  ranksStale_ = true;
   if (ordered) return AddOrdered(std::move(searched));
   allItems_.back()->listed_ = searched.get();
+  listedByAdditions_ = true;
   results_.push_back(std::move(searched));
+  if (resultRowsExact_) resultRows_.push_back(static_cast<uint32_t>(allItems_.size() - 1));
   sorted_ = false;
   return static_cast<int>(results_.size()) - 1;
 }
@@ -363,6 +421,10 @@ void SearchedList::Delete(std::string_view id) {
   const auto at = std::find(allItems_.begin(), allItems_.end(), entry) - allItems_.begin();
   allItems_.erase(allItems_.begin() + at);
   kept_.erase(kept_.begin() + at);
+  if (static_cast<size_t>(at) < index_.Size()) index_.Erase(static_cast<size_t>(at));
+  // The others keep their ranks: removing one leaves the rest in order.
+  if (static_cast<size_t>(at) < rankRows_.size()) rankRows_.erase(rankRows_.begin() + at);
+  resultRowsExact_ = false;
   byId_.erase(found);
 }
 
@@ -436,11 +498,25 @@ const SearchTexts& SearchedList::TextsFor(const SearchedItem& item) const {
 }
 
 void SearchedList::RankTexts() {
+  // No record changed and no entry came since the last ranking: the ranks beside the entries hold.
+  const uint64_t edits = ResourceInfo::EditCount();
+  if (!ranksStale_ && edits == rankEdits_ && rankRows_.size() == allItems_.size()) return;
   // Brings every item's texts up to date first, which tells whether any changed.
   for (const auto& entry : allItems_) TextsFor(*entry);
   for (const auto& item : results_) TextsFor(*item);
-  if (rankGeneration_ == textsGeneration_) return;
+  if (rankGeneration_ != textsGeneration_) RankAll();
+  rankRows_.clear();
+  rankRows_.reserve(allItems_.size());
+  for (const auto& entry : allItems_) {
+    const auto& texts = TextsFor(*entry);
+    rankRows_.push_back(
+        {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId});
+  }
+  rankEdits_ = edits;
+  ranksStale_ = false;
+}
 
+void SearchedList::RankAll() {
   std::vector<SearchTexts*> texts{&emptyTexts_};
   texts.reserve(allItems_.size() + 1);
   ++rankPass_;

@@ -13,6 +13,7 @@
 #include "common/client/ResponseModel.h"
 #include "vault/ResourceItem.h"
 #include "vault/SearchCriteria.h"
+#include "vault/SearchIndex.h"
 #include "vault/SearchTexts.h"
 #include "vault/SearchedItem.h"
 #include "vault/UtcDateTime.h"
@@ -84,6 +85,10 @@ class SearchedList {
   const SearchTexts& TextsFor(const SearchedItem& item) const;
   // Brings every item's ranks up to date with the current texts.
   void RankTexts();
+  // Ranks every item's texts afresh.
+  void RankAll();
+  // Brings the index's rows up to date with every entry and its record.
+  void SyncIndex();
   static int Compare(SortBy order, const SearchTexts& a, const SearchTexts& b);
   int Compare(SortBy order, const SearchedItem& a, const SearchedItem& b) const;
   // Entries without an item never have an id.
@@ -93,6 +98,15 @@ class SearchedList {
   // Keeps the id index in step with an entry put into the result list.
   void NoteListed(SearchedItem& item);
   const QCollatorSortKey& TypeKey(const std::string& type) const;
+
+  // An entry's place in each order, as the last ranking left it.
+  struct RankRow {
+    UtcDateTime created;
+    uint32_t name;
+    uint32_t nameThenUsername;
+    uint32_t type;
+    uint32_t typeId;
+  };
 
   // Where one matching entry's matches lie in matchBuffer_ during a search.
   struct Hit {
@@ -122,6 +136,22 @@ class SearchedList {
   // The last search that completed, and its pattern when that was plain text.
   uint64_t searchCount_ = 0;
   std::optional<std::string> lastLiteral_;
+  // The searched texts of allItems_[i] in row i, for the entries up to its size; the rows of entries added
+  // since, and of records changed since indexEdits_, are made by the next search.
+  SearchIndex index_;
+  uint64_t indexEdits_ = UINT64_MAX;
+  // An addition set some entry's listed_, so the next search clears every entry's instead of only those that
+  // the last search linked.
+  bool listedByAdditions_ = false;
+  // Beside results_ while resultRowsExact_: each result entry's index in allItems_. A search makes it exact;
+  // an addition that the list cannot place by index ends that until the next search.
+  std::vector<uint32_t> resultRows_;
+  bool resultRowsExact_ = true;
+  // Beside allItems_: each entry's ranks from the last ranking, which hold while no record has changed since
+  // rankEdits_ and no entry was added.
+  std::vector<RankRow> rankRows_;
+  uint64_t rankEdits_ = UINT64_MAX;
+  bool ranksStale_ = true;
   // Reused by every search.
   std::vector<Hit> hits_;
   TextMatches matchBuffer_;
