@@ -281,6 +281,79 @@ TEST_F(SearchedListTest, DeleteAndNeighbours) {
   EXPECT_EQ(list_.NextOrPreviousSearchedItem("A"), nullptr);
 }
 
+// The list keeps the searched texts and the ranks of its items beside them and must notice every way in which
+// an item can change between two keystrokes, a plain text typed further included.
+TEST_F(SearchedListTest, SearchAndSortSeeEveryKindOfChange) {
+  Fill({{.id = "A", .name = "apple", .username = "amy"},
+        {.id = "B", .name = "berry"},
+        {.id = "C", .name = "cherry", .notes = "x"},
+        {.id = "D", .name = "date"}});
+  list_.SearchCriteria().SortBy = SortBy::ResourceNameAsc;
+  list_.SearchCriteria().Keywords = "zu";
+  ASSERT_TRUE(list_.SearchAndSort().IsSuccess());
+  ASSERT_TRUE(ResultIds().empty());
+
+  struct Step {
+    std::string what;
+    std::function<void()> change;
+    std::optional<std::string> pattern;  // none: sort only
+    std::vector<std::string> expected;
+  };
+  const std::vector<Step> steps{
+      {"name", [&] { list_.FindItem("A")->ResourceInfo()->SetName("zucchini"); }, "zuc", {"A"}},
+      {"user name",
+       [&] { list_.FindItem("B")->ResourceInfo()->SetUsername("zuc@example.org"); },
+       "zuc",
+       {"B", "A"}},
+      {"notes",
+       [&] { list_.FindItem("C")->ResourceInfo()->SetNotes("zucchini bread"); },
+       "zuc",
+       {"B", "C", "A"}},
+      {"whole record",
+       [&] {
+         Proto::ResourceData data;
+         data.set_resource_name("aardvark zuc");
+         list_.FindItem("D")->ResourceInfo()->SetResourceData(data);
+       },
+       "zuc",
+       {"D", "B", "C", "A"}},
+      {"another item for an entry",
+       [&] { list_.FindItem("B")->SetResourceInfo(MakeInfo({.id = "B", .name = "yam"})); },
+       "zuc",
+       {"D", "C", "A"}},
+      {"no item", [&] { list_.FindItem("C")->SetResourceInfo(nullptr); }, "zuc", {"D", "A"}},
+      {"an earlier entry deleted", [&] { list_.Delete("D"); }, "zuc", {"A"}},
+      {"texts that are not UTF-8",
+       [&] { list_.FindItem("B")->ResourceInfo()->SetNotes("zuc\xFF"); },
+       "zuc",
+       {"B", "A"}},
+      {"everything", [] {}, "", {"B", "A"}},
+      {"renamed, then sorted only",
+       [&] { list_.FindItem("A")->ResourceInfo()->SetName("aaa"); },
+       std::nullopt,
+       {"A", "B"}},
+      {"added, then sorted only",
+       [&] { list_.AddResourceInfo(MakeInfo({.id = "E", .name = "a"})); },
+       std::nullopt,
+       {"E", "A", "B"}},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    if (step.pattern) {
+      list_.SearchCriteria().Keywords = *step.pattern;
+      ASSERT_TRUE(list_.SearchAndSort().IsSuccess()) << step.what;
+    } else {
+      list_.Sort();
+    }
+    EXPECT_EQ(ResultIds(), step.expected) << step.what;
+  }
+  // The text that is not UTF-8 is matched as it reads once decoded, where the page counts in UTF-16.
+  list_.SearchCriteria().Keywords = "\\x{FFFD}";
+  ASSERT_TRUE(list_.Search().IsSuccess());
+  ASSERT_EQ(ResultIds(), std::vector<std::string>{"B"});
+  EXPECT_EQ(Result("B")->NotesMatches(), (TextMatches{{3, 1}}));
+}
+
 // The list finds result entries by id through an index that every change must keep in step: after each step
 // of a session the neighbours of every id, and what a delete removes, are what a walk over the results finds.
 TEST_F(SearchedListTest, IdIndexFollowsEveryChange) {
