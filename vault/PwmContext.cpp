@@ -91,6 +91,12 @@ std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths, CryptoKey f
                                               ").");
     }
   }
+  // In the list's name order, so that the list ranks the batches by merging them, which takes a fraction of
+  // the comparisons of ranking them all on the thread that shows the list.
+  std::sort(items.begin(), items.end(), [](const ItemRead& a, const ItemRead& b) {
+    const int name = a.keys.name.compare(b.keys.name);
+    return name != 0 ? name < 0 : a.keys.username.compare(b.keys.username) < 0;
+  });
   return items;
 }
 

@@ -68,6 +68,38 @@ int CompareBy(SortBy order, const Keys& a, const Keys& b) {
   ThrowUnknown(order);
 }
 
+// Sorts a sequence that is mostly a few ascending runs, as a folder's readers hand over their items, by
+// merging the runs; anything else by sorting it.
+template <class T, class Less>
+void SortRuns(std::vector<T>& values, Less less) {
+  constexpr size_t kMostRuns = 32;
+  std::vector<size_t> runStarts{0};
+  for (size_t i = 1; i < values.size(); ++i) {
+    if (!less(values[i], values[i - 1])) continue;
+    if (runStarts.size() == kMostRuns) {
+      std::sort(values.begin(), values.end(), less);
+      return;
+    }
+    runStarts.push_back(i);
+  }
+  runStarts.push_back(values.size());
+  // Neighbouring runs merged pairwise, round by round, until one is left.
+  while (runStarts.size() > 2) {
+    std::vector<size_t> merged{0};
+    for (size_t run = 0; run + 1 < runStarts.size(); run += 2) {
+      const auto first = values.begin() + static_cast<ptrdiff_t>(runStarts[run]);
+      if (run + 2 < runStarts.size()) {
+        std::inplace_merge(first, values.begin() + static_cast<ptrdiff_t>(runStarts[run + 1]),
+                           values.begin() + static_cast<ptrdiff_t>(runStarts[run + 2]), less);
+        merged.push_back(runStarts[run + 2]);
+      } else {
+        merged.push_back(runStarts[run + 1]);
+      }
+    }
+    runStarts = std::move(merged);
+  }
+}
+
 struct CollationKeys {
   const SearchTexts& texts;
   int CompareName(const CollationKeys& other) const {
@@ -107,11 +139,11 @@ struct RankKeys {
 SearchedList::SearchedList() : collator_(QLocale()), emptyTexts_(MakeTexts(nullptr)) {}
 
 std::shared_ptr<ResourceItem> SearchedList::FindItem(std::string_view id) const {
-  const auto found = byId_.find(std::string(id));
+  const auto found = byId_.find(id);
   return found == byId_.end() ? nullptr : found->second;
 }
 
-bool SearchedList::ExistsId(std::string_view id) const { return byId_.contains(std::string(id)); }
+bool SearchedList::ExistsId(std::string_view id) const { return byId_.contains(id); }
 
 std::vector<std::shared_ptr<ResourceInfo>> SearchedList::SourceAsResourceInfos() const {
   std::vector<std::shared_ptr<ResourceInfo>> infos;
@@ -337,7 +369,7 @@ size_t SearchedList::ResultPosition(std::string_view id) const {
         results_.begin());
   };
   if (!indexExact_) return walk();
-  const auto found = byId_.find(std::string(id));
+  const auto found = byId_.find(id);
   const SearchedItem* listed = found == byId_.end() ? nullptr : found->second->listed_;
   if (!listed) return results_.size();
   // A walk over the pointers alone, which are contiguous: no entry's record is read.
@@ -370,10 +402,9 @@ int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys k
 int SearchedList::AddResourceItem(std::shared_ptr<ResourceItem> entry, bool ordered) {
   if (!entry->ResourceInfo()) throw Vorkel::Common::ArgumentNullError("The list entry has no item.");
   const std::string& id = entry->ResourceInfo()->Id();
-  if (ExistsId(id)) return -1;
+  if (!byId_.try_emplace(id, entry).second) return -1;
   auto searched = std::make_shared<SearchedItem>(entry);
   entry->listed_ = nullptr;
-  byId_.emplace(id, entry);
   allItems_.push_back(std::move(entry));
   kept_.push_back(searched);
   ranksStale_ = true;
@@ -407,7 +438,7 @@ int SearchedList::SaveResourceItem(std::shared_ptr<ResourceItem> entry) {
 }
 
 void SearchedList::Delete(std::string_view id) {
-  const auto found = byId_.find(std::string(id));
+  const auto found = byId_.find(id);
   if (found == byId_.end()) return;
   const auto entry = found->second;
   if (indexExact_) {
@@ -501,9 +532,12 @@ void SearchedList::RankTexts() {
   // No record changed and no entry came since the last ranking: the ranks beside the entries hold.
   const uint64_t edits = ResourceInfo::EditCount();
   if (!ranksStale_ && edits == rankEdits_ && rankRows_.size() == allItems_.size()) return;
-  // Brings every item's texts up to date first, which tells whether any changed.
+  // Brings every item's texts up to date first, which tells whether any changed. While every result entry is
+  // one of the list's own, the entries are all there is.
   for (const auto& entry : allItems_) TextsFor(*entry);
-  for (const auto& item : results_) TextsFor(*item);
+  if (!resultRowsExact_) {
+    for (const auto& item : results_) TextsFor(*item);
+  }
   if (rankGeneration_ != textsGeneration_) RankAll();
   rankRows_.clear();
   rankRows_.reserve(allItems_.size());
@@ -529,21 +563,25 @@ void SearchedList::RankAll() {
   emptyTexts_.rankPass = rankPass_;
   for (const auto& entry : allItems_) add(TextsFor(*entry));
   // The result list may hold an entry that a save brought in beside the one under the same id.
-  for (const auto& item : results_) add(TextsFor(*item));
+  if (!resultRowsExact_) {
+    for (const auto& item : results_) add(TextsFor(*item));
+  }
 
-  // Names first; user names are compared only among equal names, which are few.
   const auto nameLess = [](const SearchTexts* a, const SearchTexts* b) {
     return a->nameKey.compare(b->nameKey) < 0;
   };
   const auto usernameLess = [](const SearchTexts* a, const SearchTexts* b) {
     return a->usernameKey.compare(b->usernameKey) < 0;
   };
-  std::sort(texts.begin(), texts.end(), nameLess);
+  // By name, then user name among equal names: many items share a name.
+  SortRuns(texts, [](const SearchTexts* a, const SearchTexts* b) {
+    const int name = a->nameKey.compare(b->nameKey);
+    return name != 0 ? name < 0 : a->usernameKey.compare(b->usernameKey) < 0;
+  });
   uint32_t nameRank = 0;
   uint32_t nameThenUsernameRank = 0;
   for (auto run = texts.begin(); run != texts.end();) {
     const auto runEnd = std::upper_bound(run, texts.end(), *run, nameLess);
-    if (runEnd - run > 1) std::sort(run, runEnd, usernameLess);
     for (auto at = run; at != runEnd; ++at) {
       if (at != run && usernameLess(*(at - 1), *at)) ++nameThenUsernameRank;
       (*at)->nameRank = nameRank;

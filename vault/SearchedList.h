@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,7 +121,11 @@ class SearchedList {
   // Every entry by its item's id. An item's id does not change while it is in the list. Each entry also
   // records the first result entry with its id (ResourceItem::listed_), which a search, every addition and
   // every removal keep up to date.
-  std::unordered_map<std::string, std::shared_ptr<ResourceItem>> byId_;
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  std::unordered_map<std::string, std::shared_ptr<ResourceItem>, IdHash, std::equal_to<>> byId_;
   // False once an entry was placed that the index cannot tell apart (a second result entry for one id, or
   // one whose id is not in the list); the result list is then walked by id until the next search.
   bool indexExact_ = true;

@@ -574,6 +574,49 @@ TEST_F(SearchedListAgainstReferenceTest, PatternsAndOrdersGiveWhatTheReferenceGi
   }
 }
 
+// A folder's readers hand over their items in a few runs, each in name order, which the list merges instead
+// of sorting them all; the orders must be the reference's either way.
+TEST_F(SearchedListAgainstReferenceTest, ItemsAddedInSortedRunsAreOrderedAsTheReferenceOrdersThem) {
+  Testing::RealisticItems generator(11);
+  const QCollator collator{QLocale()};
+  const auto nameThenUsernameLess = [&](const auto& a, const auto& b) {
+    const int name = collator.compare(QString::fromStdString(a->Name()), QString::fromStdString(b->Name()));
+    return name != 0 ? name < 0
+                     : collator.compare(QString::fromStdString(a->Username()),
+                                        QString::fromStdString(b->Username())) < 0;
+  };
+  for (int run = 0; run < 4; ++run) {
+    std::vector<std::shared_ptr<ResourceInfo>> batch;
+    for (int i = 0; i < 150; ++i) {
+      auto info = std::make_shared<ResourceInfo>();
+      info->SetId(generator.NextId());
+      auto data = generator.NextItem();
+      // Equal names across runs, so that ties between runs are ranked too.
+      if (i % 10 == 0) data.set_resource_name("Shared name");
+      info->SetResourceData(data);
+      batch.push_back(std::move(info));
+    }
+    std::sort(batch.begin(), batch.end(), nameThenUsernameLess);
+    for (auto& info : batch) {
+      auto keys = SearchedList::MakeSortKeys(collator, *info);
+      list_.AddResourceInfo(std::move(info), std::move(keys));
+    }
+  }
+  for (int order = 0; order <= 5; ++order) {
+    list_.SearchCriteria().SortBy = static_cast<SortBy>(order);
+    list_.Sort();
+    const auto& results = list_.Results();
+    ASSERT_EQ(results.size(), 600u);
+    for (size_t i = 1; i < results.size(); ++i) {
+      EXPECT_LE(
+          reference_.Compare(static_cast<SortBy>(order), *results[i - 1]->ResourceItem()->ResourceInfo(),
+                             *results[i]->ResourceItem()->ResourceInfo()),
+          0)
+          << "order " << order << " at " << i;
+    }
+  }
+}
+
 // Typing a word narrows the list letter by letter; an item edited in between so that it now holds the word
 // must not be left out because it did not hold the shorter text.
 TEST_F(SearchedListTest, TypingFurtherFindsItemsEditedInBetween) {
