@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -38,11 +39,13 @@ using Vorkel::Common::Proto::CryptoKey;
 using Vorkel::Common::Proto::ProtoBase;
 
 constexpr size_t kFolderKeyLength = 32;
-// Item files are read and decrypted by at most this many worker tasks, each taking a share of at least
-// kMinItemsPerTask files: reading many small files is mostly work in the kernel, where more workers contend
-// for the same folder instead of adding speed.
+// Item files are read and decrypted by at most this many worker tasks at a time: reading many small files is
+// mostly work in the kernel, where more workers contend for the same folder instead of adding speed.
 constexpr size_t kMaxReadTasks = 4;
-constexpr size_t kMinItemsPerTask = 512;
+// The files are split into shares of at least this many, up to kSharesPerTask for each task, so that the list
+// takes in one share while the workers read the next ones.
+constexpr size_t kMinItemsPerShare = 512;
+constexpr size_t kSharesPerTask = 4;
 
 PwmContext::Result Failure(std::string message) {
   return PwmContext::Result::ErrorResponse(std::move(message));
@@ -150,22 +153,27 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   const auto paths = VaultFiles::ListItemFiles(folderPath);
   list->Reserve(paths.size());
   const CryptoKey& folderKey = *folder->FolderKey();
-  const size_t tasks = std::clamp<size_t>(paths.size() / kMinItemsPerTask, 1, kMaxReadTasks);
-  std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
-  // The paths outlive every task: all of them are awaited below.
-  for (size_t task = 0; task < tasks; ++task) {
-    const size_t start = paths.size() * task / tasks;
-    const size_t end = paths.size() * (task + 1) / tasks;
-    batches.push_back(RunOnWorker([batch = std::span<const fs::path>(paths).subspan(start, end - start),
-                                   folderKey, locale = list->CollationLocale()]() mutable {
-      return ReadItemFiles(batch, std::move(folderKey), locale);
-    }));
-  }
-  // Every batch is awaited, also after a failure, so that no worker outlives this operation.
+  const size_t shares =
+      std::clamp<size_t>(paths.size() / kMinItemsPerShare, 1, kMaxReadTasks * kSharesPerTask);
+  std::vector<std::optional<QCoro::Task<std::vector<ItemRead>>>> batches(shares);
+  // The paths outlive every task: every one started is awaited below.
+  const auto startShare = [&, locale = list->CollationLocale()](size_t share) {
+    const size_t start = paths.size() * share / shares;
+    const size_t end = paths.size() * (share + 1) / shares;
+    batches[share] =
+        RunOnWorker([batch = std::span<const fs::path>(paths).subspan(start, end - start), folderKey,
+                     locale]() mutable { return ReadItemFiles(batch, std::move(folderKey), locale); });
+  };
+  const size_t running = std::min(shares, kMaxReadTasks);
+  for (size_t share = 0; share < running; ++share) startShare(share);
+  // Every share started is awaited, also after a failure, so that no worker outlives this operation; after a
+  // failure no further share is started.
   std::exception_ptr failure;
-  for (auto& batch : batches) {
+  for (size_t share = 0; share < shares; ++share) {
+    if (!batches[share]) break;
     try {
-      auto items = co_await std::move(batch);
+      auto items = co_await std::move(*batches[share]);
+      if (!failure && share + running < shares) startShare(share + running);
       for (auto& item : items) list->AddResourceInfo(std::move(item.info), std::move(item.keys));
     } catch (...) {
       if (!failure) failure = std::current_exception();
