@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -113,7 +112,9 @@ PwmContext::PwmContext(UserInteraction* ui, std::shared_ptr<KeyStore> keyStore,
                     std::move(services)),
       sessionRunner_(*this),
       envelopes_(keyOperations ? *keyOperations : sessionRunner_, std::string(VaultNames::kAppName)),
-      folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")) {}
+      folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")) {
+  readers_.setMaxThreadCount(static_cast<int>(kMaxReadTasks));
+}
 
 QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPath, std::string keywords,
                                                             SortBy sortBy, std::string rootPath) {
@@ -155,25 +156,24 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   const CryptoKey& folderKey = *folder->FolderKey();
   const size_t shares =
       std::clamp<size_t>(paths.size() / kMinItemsPerShare, 1, kMaxReadTasks * kSharesPerTask);
-  std::vector<std::optional<QCoro::Task<std::vector<ItemRead>>>> batches(shares);
-  // The paths outlive every task: every one started is awaited below.
-  const auto startShare = [&, locale = list->CollationLocale()](size_t share) {
+  std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
+  // The paths outlive every task: all of them are awaited below. The pool runs the shares in the order
+  // started, kMaxReadTasks at a time.
+  for (size_t share = 0; share < shares; ++share) {
     const size_t start = paths.size() * share / shares;
     const size_t end = paths.size() * (share + 1) / shares;
-    batches[share] =
-        RunOnWorker([batch = std::span<const fs::path>(paths).subspan(start, end - start), folderKey,
-                     locale]() mutable { return ReadItemFiles(batch, std::move(folderKey), locale); });
-  };
-  const size_t running = std::min(shares, kMaxReadTasks);
-  for (size_t share = 0; share < running; ++share) startShare(share);
-  // Every share started is awaited, also after a failure, so that no worker outlives this operation; after a
-  // failure no further share is started.
+    batches.push_back(RunOnWorker(
+        [batch = std::span<const fs::path>(paths).subspan(start, end - start), folderKey,
+         locale = list->CollationLocale()]() mutable {
+          return ReadItemFiles(batch, std::move(folderKey), locale);
+        },
+        &readers_));
+  }
+  // Every batch is awaited, also after a failure, so that no worker outlives this operation.
   std::exception_ptr failure;
-  for (size_t share = 0; share < shares; ++share) {
-    if (!batches[share]) break;
+  for (auto& batch : batches) {
     try {
-      auto items = co_await std::move(*batches[share]);
-      if (!failure && share + running < shares) startShare(share + running);
+      auto items = co_await std::move(batch);
       for (auto& item : items) list->AddResourceInfo(std::move(item.info), std::move(item.keys));
     } catch (...) {
       if (!failure) failure = std::current_exception();
