@@ -88,6 +88,13 @@ SearchIndex::Row SearchIndex::Make(const ResourceInfo* info) {
   return row;
 }
 
+void SearchIndex::Reserve(size_t rows, size_t textBytes) {
+  rows_.reserve(rows);
+  // Growing by appending would leave up to as much again unused, which for the texts of a large folder is
+  // many megabytes.
+  texts_.reserve(texts_.size() + textBytes);
+}
+
 void SearchIndex::Append(const ResourceInfo* info) { rows_.push_back(Make(info)); }
 
 void SearchIndex::Refresh(size_t at, const ResourceInfo* info) {

@@ -37,7 +37,8 @@ class SearchIndex {
   size_t Size() const { return rows_.size(); }
   Row& operator[](size_t at) { return rows_[at]; }
   const Row& operator[](size_t at) const { return rows_[at]; }
-  void Reserve(size_t rows) { rows_.reserve(rows); }
+  // Makes room for this many rows and this many more bytes of text.
+  void Reserve(size_t rows, size_t textBytes);
 
   void Append(const ResourceInfo* info);
   // Makes the row from the item's record as it is now; the row's marks start afresh.

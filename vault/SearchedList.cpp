@@ -161,7 +161,15 @@ void SearchedList::SyncIndex() {
       if (!SearchIndex::IsCurrent(index_[i], info)) index_.Refresh(i, info);
     }
   }
-  index_.Reserve(allItems_.size());
+  if (index_.Size() < allItems_.size()) {
+    size_t bytes = 0;
+    for (size_t i = index_.Size(); i < allItems_.size(); ++i) {
+      if (const auto* info = allItems_[i]->ResourceInfo().get()) {
+        bytes += info->Username().size() + info->Notes().size() + info->Name().size();
+      }
+    }
+    index_.Reserve(allItems_.size(), bytes);
+  }
   for (size_t i = index_.Size(); i < allItems_.size(); ++i) index_.Append(allItems_[i]->ResourceInfo().get());
   indexEdits_ = edits;
 }
@@ -389,6 +397,7 @@ void SearchedList::Reserve(size_t items) {
   allItems_.reserve(items);
   kept_.reserve(items);
   results_.reserve(items);
+  resultRows_.reserve(items);
   byId_.reserve(items);
 }
 
