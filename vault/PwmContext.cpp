@@ -283,12 +283,13 @@ QCoro::Task<PwmContext::Result> PwmContext::ResourceSave(Client::Folder& folder,
   auto& wrapper = info.SecretWrapper();
   Result result;
   if (info.IsNew()) {
+    // Both are given at the first attempt only, so that a retry after a failed save keeps them; the
+    // creation time marks that attempt, since a padding drawn with length 0 looks like none.
     if (!data.has_created()) {
       info.SetCreated(Vorkel::Common::Utils::SharedUtils::GetTimestampNowTruncatedToMinutes());
-    }
-    // Drawn once, so that a retry after a failed save keeps it.
-    if (auto* secret = wrapper.MutablePayload(); secret && secret->padding().empty()) {
-      secret->set_padding(std::string(static_cast<size_t>(CryptoUtils::GetRandomInteger(0, 50)), 'p'));
+      if (auto* secret = wrapper.MutablePayload()) {
+        secret->set_padding(std::string(static_cast<size_t>(CryptoUtils::GetRandomInteger(0, 50)), 'p'));
+      }
     }
     auto wrapping = envelopes_.WrapNewPayload(wrapper);
     result = co_await std::move(wrapping);

@@ -557,6 +557,13 @@ TEST_F(PwmContextTest, RefusedNewItemIsNotWrittenAndKeepsWhatASaveGaveIt) {
   const auto created = info->ResourceData().created();
   const auto padding = info->Secret()->padding();
 
+  // A second refusal, now with the padding as a draw of length 0 leaves it: the retry must not draw again.
+  phone_.failWith = "declined";
+  info->SecretWrapper().MutablePayload()->clear_padding();
+  ASSERT_TRUE(Save(*info).IsError());
+  EXPECT_EQ(info->Secret()->padding(), "");
+  info->SecretWrapper().MutablePayload()->set_padding(padding);
+
   phone_.failWith.reset();
   ASSERT_TRUE(Save(*info).IsSuccess());
   EXPECT_TRUE(ProtoBase::Equals(info->ResourceData().created(), created));
