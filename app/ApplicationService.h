@@ -84,6 +84,9 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   // The title of the box after the user's own Cancel: nothing went wrong.
   static constexpr std::string_view CancelledTitle = "Request cancelled";
   static constexpr std::string_view ConfirmationTitle = "Please confirm";
+  // The titles of the boxes that report a whole-folder operation: opening every secret, export, import.
+  static constexpr std::string_view OperationErrorTitle = "Error";
+  static constexpr std::string_view OperationInformationTitle = "Information";
   static constexpr std::string_view OkText = "OK";
   static constexpr std::string_view YesText = "Yes";
   static constexpr std::string_view NoText = "No";

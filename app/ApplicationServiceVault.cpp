@@ -311,10 +311,10 @@ QCoro::Task<> ApplicationService::DoOpenAllSecrets() {
   const auto folder = Context().Folder();
   const auto result = co_await Context().ResourceOpenAllSecrets(*folder);
   if (result.IsError()) {
-    co_await ShowMessageBoxAsync("Secrets not opened",
+    co_await ShowMessageBoxAsync(std::string(OperationErrorTitle),
                                  FailureMessage(result.Message().value_or(""), "the secrets stay closed."));
   } else {
-    co_await ShowMessageBoxAsync("Secrets opened",
+    co_await ShowMessageBoxAsync(std::string(OperationInformationTitle),
                                  "Every secret of the folder is open. Select an item to see its secret.");
   }
 }

@@ -16,6 +16,7 @@ Renderer::~Renderer() { Clear(); }
 
 void Renderer::Clear() {
   graveyard_.clear();
+  lingering_.clear();
   root_.reset();
   for (auto& [id, entry] : entries_) {
     entry.component->Detach();
@@ -111,7 +112,7 @@ void Renderer::Flush() {
     sink_.SendPatch(patch_);
   }
   std::vector<std::pair<int, bool>> afterRender = std::exchange(afterRender_, {});
-  graveyard_.clear();
+  BuryGraveyard();
   flushing_ = false;
   for (const auto& [id, firstRender] : afterRender) {
     Entry* entry = Find(id);
@@ -375,6 +376,9 @@ void Renderer::RunDetached(QCoro::Task<> task, int ownerId) {
 }
 
 QCoro::Task<> Renderer::Guard(QCoro::Task<> task, int ownerId) {
+  if (ownerId != 0) {
+    ++running_[ownerId];
+  }
   try {
     co_await std::move(task);
   } catch (const std::exception& error) {
@@ -383,8 +387,36 @@ QCoro::Task<> Renderer::Guard(QCoro::Task<> task, int ownerId) {
     ReportError("An unknown error occurred.");
   }
   if (ownerId != 0) {
-    if (Entry* owner = Find(ownerId); owner != nullptr) {
+    if (--running_[ownerId] == 0) {
+      running_.erase(ownerId);
+    }
+    if (Entry* owner = Find(ownerId); owner != nullptr && owner->mounted) {
       RequestRender(*owner->component);
+    }
+    std::erase_if(lingering_, [this](const std::unique_ptr<VorkelComponentBase>& component) {
+      return !HasRunningHandlers(component->ComponentId());
+    });
+  }
+}
+
+bool Renderer::HasRunningHandlers(int id) const {
+  if (running_.contains(id)) {
+    return true;
+  }
+  const Entry* entry = Find(id);
+  if (entry == nullptr) {
+    return false;
+  }
+  return std::any_of(entry->owned.begin(), entry->owned.end(), [this](const auto& child) {
+    return HasRunningHandlers(child.second.component->ComponentId());
+  });
+}
+
+void Renderer::BuryGraveyard() {
+  std::vector<std::unique_ptr<VorkelComponentBase>> dead = std::exchange(graveyard_, {});
+  for (auto& component : dead) {
+    if (HasRunningHandlers(component->ComponentId())) {
+      lingering_.push_back(std::move(component));
     }
   }
 }

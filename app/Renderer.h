@@ -125,6 +125,9 @@ class Renderer {
   nlohmann::json Resolve(const nlohmann::json& tree) const;
   void ReportError(const std::string& message) const;
   QCoro::Task<> Guard(QCoro::Task<> task, int ownerId);
+  // True when a handler of the component or of a component it owns is still running.
+  bool HasRunningHandlers(int id) const;
+  void BuryGraveyard();
 
   IPageSink& sink_;
   ApplicationService* app_ = nullptr;
@@ -140,6 +143,10 @@ class Renderer {
   nlohmann::json patch_;
   std::vector<std::pair<int, bool>> afterRender_;
   std::vector<std::unique_ptr<VorkelComponentBase>> graveyard_;
+  // Handlers that are still running, by their component: a component the screen no longer shows waits in
+  // lingering_ until its last one has finished, since that handler resumes inside the component.
+  std::map<int, int> running_;
+  std::vector<std::unique_ptr<VorkelComponentBase>> lingering_;
   std::shared_ptr<OneShot<bool>> nextFlush_;
   QObject guard_;
 };

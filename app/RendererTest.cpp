@@ -1,5 +1,6 @@
 #include "app/Renderer.h"
 
+#include <coroutine>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,57 @@ class Holder : public VorkelComponentBase {
       root.Child(context.Child<Counter>(key, [this](Counter& child) { child.SetViewModel(model); }));
     } else if (show) {
       root.Child(context.Child<Holder>(key));
+    }
+    return root;
+  }
+};
+
+// An await that the test resumes by hand.
+struct Gate {
+  std::coroutine_handle<> waiting;
+  struct Awaiter {
+    Gate& gate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { gate.waiting = handle; }
+    void await_resume() const noexcept {}
+  };
+  Awaiter operator co_await() { return Awaiter{*this}; }
+};
+
+// A child whose click awaits the gate and then writes its own member, as a page's handler does after its
+// phone request or file copy; it records when it is destroyed and whether the handler had finished then.
+class Waiter : public VorkelComponentBase {
+ public:
+  Gate* gate = nullptr;
+  bool* destroyed = nullptr;
+  bool* finishedBeforeDestroyed = nullptr;
+  std::string outcome;
+  ~Waiter() override {
+    *destroyed = true;
+    *finishedBeforeDestroyed = outcome == "done";
+  }
+  ViewNode Render(RenderContext& /*context*/) override {
+    return ViewNode("VBtn").TestId("wait").On("click", [this]() -> QCoro::Task<> {
+      co_await *gate;
+      outcome = "done";
+    });
+  }
+};
+
+class WaiterHolder : public VorkelComponentBase {
+ public:
+  bool show = true;
+  Gate gate;
+  bool destroyed = false;
+  bool finishedBeforeDestroyed = false;
+  ViewNode Render(RenderContext& context) override {
+    ViewNode root("div");
+    if (show) {
+      root.Child(context.Child<Waiter>("waiter", [this](Waiter& child) {
+        child.gate = &gate;
+        child.destroyed = &destroyed;
+        child.finishedBeforeDestroyed = &finishedBeforeDestroyed;
+      }));
     }
     return root;
   }
@@ -113,6 +165,22 @@ TEST_F(RendererTest, ChildrenAreKeptByKeyRemadeForANewKeyOrTypeAndDestroyedWhenL
   renderer_.RequestRender(holder);
   renderer_.Flush();
   EXPECT_FALSE(renderer_.Dispatch(counterHandler, json())) << "another type under the key replaces the child";
+}
+
+TEST_F(RendererTest, AComponentLeftOutWhileItsHandlerWaitsLivesUntilTheHandlerHasFinished) {
+  WaiterHolder& holder = Mount<WaiterHolder>();
+  ASSERT_TRUE(Click("wait"));
+  ASSERT_TRUE(holder.gate.waiting);
+
+  holder.show = false;
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_FALSE(renderer_.FindHandler("wait", "click")) << "the child is off the screen";
+  EXPECT_FALSE(holder.destroyed) << "its handler still runs inside it";
+
+  holder.gate.waiting.resume();
+  EXPECT_TRUE(holder.destroyed);
+  EXPECT_TRUE(holder.finishedBeforeDestroyed);
 }
 
 TEST_F(RendererTest, TextIsSentAsTextWhateverItHolds) {

@@ -14,16 +14,17 @@
 
 namespace Tavri::Client::Context {
 
-// Runs the function on Qt's global thread pool and resumes the awaiting coroutine on its own thread with the
-// function's value, or rethrows the function's exception there. The function must not touch anything that
-// the calling thread may change meanwhile: hand it copies.
+// Runs the function on a thread pool (Qt's global one unless given) and resumes the awaiting coroutine on its
+// own thread with the function's value, or rethrows the function's exception there. The function must not
+// touch anything that the calling thread may change meanwhile: hand it copies.
 template <class Function>
-auto RunOnWorker(Function function) -> QCoro::Task<std::invoke_result_t<Function&>> {
+auto RunOnWorker(Function function, QThreadPool* pool = QThreadPool::globalInstance())
+    -> QCoro::Task<std::invoke_result_t<Function&>> {
   using T = std::invoke_result_t<Function&>;
   // std::function, which the pool takes, needs a copyable callable; the promise itself is move-only.
   auto promise = std::make_shared<QPromise<T>>();
   QFuture<T> future = promise->future();
-  QThreadPool::globalInstance()->start([promise, function = std::move(function)]() mutable {
+  pool->start([promise, function = std::move(function)]() mutable {
     promise->start();
     try {
       promise->addResult(function());

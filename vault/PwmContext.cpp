@@ -38,11 +38,13 @@ using Vorkel::Common::Proto::CryptoKey;
 using Vorkel::Common::Proto::ProtoBase;
 
 constexpr size_t kFolderKeyLength = 32;
-// Item files are read and decrypted by at most this many worker tasks, each taking a share of at least
-// kMinItemsPerTask files: reading many small files is mostly work in the kernel, where more workers contend
-// for the same folder instead of adding speed.
+// Item files are read and decrypted by at most this many worker tasks at a time: reading many small files is
+// mostly work in the kernel, where more workers contend for the same folder instead of adding speed.
 constexpr size_t kMaxReadTasks = 4;
-constexpr size_t kMinItemsPerTask = 512;
+// The files are split into shares of at least this many, up to kSharesPerTask for each task, so that the list
+// takes in one share while the workers read the next ones.
+constexpr size_t kMinItemsPerShare = 512;
+constexpr size_t kSharesPerTask = 4;
 
 PwmContext::Result Failure(std::string message) {
   return PwmContext::Result::ErrorResponse(std::move(message));
@@ -91,6 +93,12 @@ std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths, CryptoKey f
                                               ").");
     }
   }
+  // In the list's name order, so that the list ranks the batches by merging them, which takes a fraction of
+  // the comparisons of ranking them all on the thread that shows the list.
+  std::sort(items.begin(), items.end(), [](const ItemRead& a, const ItemRead& b) {
+    const int name = a.keys.name.compare(b.keys.name);
+    return name != 0 ? name < 0 : a.keys.username.compare(b.keys.username) < 0;
+  });
   return items;
 }
 
@@ -104,7 +112,9 @@ PwmContext::PwmContext(UserInteraction* ui, std::shared_ptr<KeyStore> keyStore,
                     std::move(services)),
       sessionRunner_(*this),
       envelopes_(keyOperations ? *keyOperations : sessionRunner_, std::string(VaultNames::kAppName)),
-      folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")) {}
+      folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")) {
+  readers_.setMaxThreadCount(static_cast<int>(kMaxReadTasks));
+}
 
 QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPath, std::string keywords,
                                                             SortBy sortBy, std::string rootPath) {
@@ -144,16 +154,20 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   const auto paths = VaultFiles::ListItemFiles(folderPath);
   list->Reserve(paths.size());
   const CryptoKey& folderKey = *folder->FolderKey();
-  const size_t tasks = std::clamp<size_t>(paths.size() / kMinItemsPerTask, 1, kMaxReadTasks);
+  const size_t shares =
+      std::clamp<size_t>(paths.size() / kMinItemsPerShare, 1, kMaxReadTasks * kSharesPerTask);
   std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
-  // The paths outlive every task: all of them are awaited below.
-  for (size_t task = 0; task < tasks; ++task) {
-    const size_t start = paths.size() * task / tasks;
-    const size_t end = paths.size() * (task + 1) / tasks;
-    batches.push_back(RunOnWorker([batch = std::span<const fs::path>(paths).subspan(start, end - start),
-                                   folderKey, locale = list->CollationLocale()]() mutable {
-      return ReadItemFiles(batch, std::move(folderKey), locale);
-    }));
+  // The paths outlive every task: all of them are awaited below. The pool runs the shares in the order
+  // started, kMaxReadTasks at a time.
+  for (size_t share = 0; share < shares; ++share) {
+    const size_t start = paths.size() * share / shares;
+    const size_t end = paths.size() * (share + 1) / shares;
+    batches.push_back(RunOnWorker(
+        [batch = std::span<const fs::path>(paths).subspan(start, end - start), folderKey,
+         locale = list->CollationLocale()]() mutable {
+          return ReadItemFiles(batch, std::move(folderKey), locale);
+        },
+        &readers_));
   }
   // Every batch is awaited, also after a failure, so that no worker outlives this operation.
   std::exception_ptr failure;
@@ -269,12 +283,13 @@ QCoro::Task<PwmContext::Result> PwmContext::ResourceSave(Client::Folder& folder,
   auto& wrapper = info.SecretWrapper();
   Result result;
   if (info.IsNew()) {
+    // Both are given at the first attempt only, so that a retry after a failed save keeps them; the
+    // creation time marks that attempt, since a padding drawn with length 0 looks like none.
     if (!data.has_created()) {
       info.SetCreated(Vorkel::Common::Utils::SharedUtils::GetTimestampNowTruncatedToMinutes());
-    }
-    // Drawn once, so that a retry after a failed save keeps it.
-    if (auto* secret = wrapper.MutablePayload(); secret && secret->padding().empty()) {
-      secret->set_padding(std::string(static_cast<size_t>(CryptoUtils::GetRandomInteger(0, 50)), 'p'));
+      if (auto* secret = wrapper.MutablePayload()) {
+        secret->set_padding(std::string(static_cast<size_t>(CryptoUtils::GetRandomInteger(0, 50)), 'p'));
+      }
     }
     auto wrapping = envelopes_.WrapNewPayload(wrapper);
     result = co_await std::move(wrapping);

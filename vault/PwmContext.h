@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QThreadPool>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +109,9 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   std::shared_ptr<VaultLock> lock_;
   // The last open failed; cleared by the next successful one.
   bool openFailed_ = false;
+  // Reads the item files of an open, a few shares at a time. Its own few threads, rather than turns on the
+  // many of the global pool, so that the items live in the memory pools of those few threads only.
+  QThreadPool readers_;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "common/client/WaitForTask.h"
 #include "common/crypto/RandomValues.h"
@@ -20,6 +21,7 @@
 #include "proto/TavriEnvelope.h"
 #include "session/testdoubles/KeyOperationFake.h"
 #include "vault/ItemId.h"
+#include "vault/RealisticItems.h"
 #include "vault/ResourceItem.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
@@ -277,6 +279,43 @@ TEST_F(PwmContextTest, DamagedFilesFailTheOpenAndNothingIsWritten) {
   EXPECT_FALSE(Open()->IsError());
 }
 
+// A large folder is read in shares, a few at a time, and taken in share by share: every item arrives once,
+// the list is in order, and a damaged file in the last share, started only after earlier ones were taken,
+// still fails the open with its name.
+TEST_F(PwmContextTest, LargeFolderIsReadInSharesAndALateDamagedFileFailsTheOpen) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  Open();
+  const auto& folderKey = *context_.Folder()->FolderKey();
+  Testing::RealisticItems generator(3);
+  std::set<std::string> ids;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string id = generator.NextId();
+    ids.insert(id);
+    const auto encrypted = Vorkel::Common::Crypto::CryptoUtils::SymEncrypt(generator.NextItem(), folderKey);
+    WriteFile(data_ / ItemId::FileName(id), ProtoBase::GetByteArray(encrypted));
+  }
+  const auto folder = Open(SortBy::ResourceNameAsc);
+  QLocale::setDefault(QLocale::c());
+  std::set<std::string> listed;
+  for (const auto& entry : folder->SearchedList().AllItems()) listed.insert(entry->ResourceInfo()->Id());
+  EXPECT_EQ(listed, ids);
+  const auto& results = folder->SearchedList().Results();
+  ASSERT_EQ(results.size(), ids.size());
+  for (size_t i = 1; i < results.size(); ++i) {
+    EXPECT_LE(folder->SearchedList().SortByResourceNameAsc(*results[i - 1], *results[i]), 0) << i;
+  }
+
+  // The folder is listed in the same order as the open lists it.
+  const fs::path last = VaultFiles::ListItemFiles(data_).back();
+  WriteFile(last, {0x0A, 0x05, 0x01});
+  try {
+    Open();
+    ADD_FAILURE() << "the open succeeded";
+  } catch (const VaultFileError& failure) {
+    EXPECT_EQ(failure.Path(), last.string());
+  }
+}
+
 // Entries that are not what they seem: each fails the open with its name, without reading without limit or
 // waiting for ever; a key file that cannot be read costs no approval.
 TEST_F(PwmContextTest, SpecialEntriesFailTheOpenWithTheirName) {
@@ -517,6 +556,13 @@ TEST_F(PwmContextTest, RefusedNewItemIsNotWrittenAndKeepsWhatASaveGaveIt) {
   EXPECT_EQ(Snapshot(data_).size(), 1u);
   const auto created = info->ResourceData().created();
   const auto padding = info->Secret()->padding();
+
+  // A second refusal, now with the padding as a draw of length 0 leaves it: the retry must not draw again.
+  phone_.failWith = "declined";
+  info->SecretWrapper().MutablePayload()->clear_padding();
+  ASSERT_TRUE(Save(*info).IsError());
+  EXPECT_EQ(info->Secret()->padding(), "");
+  info->SecretWrapper().MutablePayload()->set_padding(padding);
 
   phone_.failWith.reset();
   ASSERT_TRUE(Save(*info).IsSuccess());

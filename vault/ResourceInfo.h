@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,13 +23,20 @@ class ResourceInfo {
   ResourceInfo& operator=(const ResourceInfo&) = delete;
 
   // The record changes only through the setters below, each of which counts as a revision, so that the item
-  // list can tell an edited item from one it has read before.
+  // list can tell an edited item from one it has read before. A revision is the count of all changes in the
+  // process when it was made, so no two records that differ share one, even when one item took the place in
+  // memory of another.
   const Proto::ResourceData& ResourceData() const { return resourceData_; }
   void SetResourceData(Proto::ResourceData data) {
     resourceData_ = std::move(data);
-    ++revision_;
+    revision_ = CountEdit();
   }
   uint64_t Revision() const { return revision_; }
+  // Counts every change to any item's record in this process, and every list entry given another item, so
+  // that a list can tell with one read that none of its items changed since it last looked at them all.
+  static uint64_t EditCount() { return editCount_.load(std::memory_order_acquire); }
+  // Returns the new count.
+  static uint64_t CountEdit() { return editCount_.fetch_add(1, std::memory_order_acq_rel) + 1; }
 
   const std::string& Id() const { return id_; }
   void SetId(std::string id) { id_ = std::move(id); }
@@ -92,9 +100,11 @@ class ResourceInfo {
 
  private:
   Proto::ResourceData& Change() {
-    ++revision_;
+    revision_ = CountEdit();
     return resourceData_;
   }
+
+  static inline std::atomic<uint64_t> editCount_{0};
 
   Proto::ResourceData resourceData_;
   uint64_t revision_ = 0;

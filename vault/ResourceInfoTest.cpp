@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "vault/ResourceItem.h"
 #include "vault/VaultNames.h"
 
@@ -80,6 +83,39 @@ TEST(ResourceInfoTest, RecordProperties) {
   EXPECT_EQ(data.resource_type(), "t");
   EXPECT_EQ(data.username(), "u");
   EXPECT_EQ(data.resource_notes(), "o");
+}
+
+// The item list keeps what it read of a record by the record's place in memory and its revision; an item
+// that takes a freed item's place must not look like the record that the list read, so revisions differ
+// between records, and every setter and every list entry given another item counts as a change.
+TEST(ResourceInfoTest, EveryChangeIsANewRevisionUnlikeAnyOtherRecords) {
+  ResourceInfo a;
+  ResourceInfo b;
+  const std::vector<std::pair<std::string, std::function<void()>>> changes{
+      {"name", [&] { a.SetName("n"); }},
+      {"type", [&] { a.SetType("t"); }},
+      {"user name", [&] { a.SetUsername("u"); }},
+      {"notes", [&] { a.SetNotes("x"); }},
+      {"file path", [&] { a.SetFilePath("/p"); }},
+      {"created", [&] { a.SetCreated({}); }},
+      {"envelope", [&] { a.SetSecretEnvelopeBytes("e"); }},
+      {"resource id", [&] { a.SetResourceId("r"); }},
+      {"whole record", [&] { a.SetResourceData({}); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const uint64_t revision = a.Revision();
+    const uint64_t edits = ResourceInfo::EditCount();
+    change();
+    EXPECT_GT(a.Revision(), revision) << what;
+    EXPECT_GT(ResourceInfo::EditCount(), edits) << what;
+    // The same change to another record: the same number of changes, a different revision.
+    b.SetName("n");
+    EXPECT_NE(a.Revision(), b.Revision()) << what;
+  }
+  ResourceItem entry;
+  const uint64_t edits = ResourceInfo::EditCount();
+  entry.SetResourceInfo(std::make_shared<ResourceInfo>());
+  EXPECT_GT(ResourceInfo::EditCount(), edits);
 }
 
 TEST(ResourceInfoTest, IdFromFileName) {

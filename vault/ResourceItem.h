@@ -13,7 +13,10 @@ class SearchedItem;
 class ResourceItem {
  public:
   const std::shared_ptr<Client::ResourceInfo>& ResourceInfo() const { return info_; }
-  void SetResourceInfo(std::shared_ptr<Client::ResourceInfo> info) { info_ = std::move(info); }
+  void SetResourceInfo(std::shared_ptr<Client::ResourceInfo> info) {
+    info_ = std::move(info);
+    Client::ResourceInfo::CountEdit();
+  }
 
   // The entry's place in the result list as the last search left it; none when it did not match. The result
   // list owns its entries, so this link does not keep one alive.
@@ -30,11 +33,9 @@ class ResourceItem {
   std::weak_ptr<Client::SearchedItem> searchedItem_;
   // The list's reading of the item; the list keeps it up to date.
   mutable std::unique_ptr<SearchTexts> searchTexts_;
-  // The search that last found no match in the item, and the item's record as it was then: a later search
-  // for a longer plain text need not look at it again while the record is the same.
-  uint64_t missedSearch_ = 0;
-  const Client::ResourceInfo* missedInfo_ = nullptr;
-  uint64_t missedRevision_ = 0;
+  // Set on the entry registered under an id: the first result entry with that id, so that a save, a delete
+  // or a step to the neighbour finds it without walking the result list.
+  Client::SearchedItem* listed_ = nullptr;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -184,21 +184,28 @@ bool SearchPattern::PastDeadline() const {
 bool SearchPattern::FindAll(std::string_view text, TextMatches& matches) const {
   if (!compiled_) return true;
   if (PastDeadline()) return false;
-  const auto outcome = FindAllValid(text, matches);
+  const auto outcome = FindAllValid(text, matches, false);
   if (outcome != Outcome::NotUtf8) return outcome == Outcome::Done;
   // Not valid UTF-8: match what the text reads as once decoded, as QString shows it.
   const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QByteArray repaired = decoded.toUtf8();
-  return FindAllValid(std::string_view(repaired.data(), static_cast<size_t>(repaired.size())), matches) ==
-         Outcome::Done;
+  return FindAllValid(std::string_view(repaired.data(), static_cast<size_t>(repaired.size())), matches,
+                      true) == Outcome::Done;
 }
 
-SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, TextMatches& matches) const {
+bool SearchPattern::FindAllInValidUtf8(std::string_view text, TextMatches& matches) const {
+  if (!compiled_) return true;
+  if (PastDeadline()) return false;
+  return FindAllValid(text, matches, true) == Outcome::Done;
+}
+
+SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, TextMatches& matches,
+                                                   bool valid) const {
   Utf16Cursor cursor(text);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled_->matchData);
   size_t offset = 0;
   bool previousEmpty = false;
-  uint32_t checked = 0;
+  uint32_t checked = valid ? PCRE2_NO_UTF_CHECK : 0;
   while (offset <= text.size()) {
     int result;
     if (!previousEmpty) {

@@ -42,6 +42,8 @@ class SearchPattern {
   // in UTF-16 code units as the page counts them. False when a match needed more steps than allowed or the
   // search's deadline passed; `matches` is then incomplete.
   bool FindAll(std::string_view text, TextMatches& matches) const;
+  // The same for a text known to be valid UTF-8, which the matcher then need not check.
+  bool FindAllInValidUtf8(std::string_view text, TextMatches& matches) const;
 
   static constexpr std::string_view kTooComplexText =
       "The search pattern is too complex: matching it takes too long. Simplify it, for example by avoiding "
@@ -52,7 +54,7 @@ class SearchPattern {
   struct Compiled;
   enum class Outcome { Done, TooComplex, NotUtf8 };
 
-  Outcome FindAllValid(std::string_view text, TextMatches& matches) const;
+  Outcome FindAllValid(std::string_view text, TextMatches& matches, bool checked) const;
 
   bool PastDeadline() const;
 

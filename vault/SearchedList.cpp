@@ -68,6 +68,38 @@ int CompareBy(SortBy order, const Keys& a, const Keys& b) {
   ThrowUnknown(order);
 }
 
+// Sorts a sequence that is mostly a few ascending runs, as a folder's readers hand over their items, by
+// merging the runs; anything else by sorting it.
+template <class T, class Less>
+void SortRuns(std::vector<T>& values, Less less) {
+  constexpr size_t kMostRuns = 32;
+  std::vector<size_t> runStarts{0};
+  for (size_t i = 1; i < values.size(); ++i) {
+    if (!less(values[i], values[i - 1])) continue;
+    if (runStarts.size() == kMostRuns) {
+      std::sort(values.begin(), values.end(), less);
+      return;
+    }
+    runStarts.push_back(i);
+  }
+  runStarts.push_back(values.size());
+  // Neighbouring runs merged pairwise, round by round, until one is left.
+  while (runStarts.size() > 2) {
+    std::vector<size_t> merged{0};
+    for (size_t run = 0; run + 1 < runStarts.size(); run += 2) {
+      const auto first = values.begin() + static_cast<ptrdiff_t>(runStarts[run]);
+      if (run + 2 < runStarts.size()) {
+        std::inplace_merge(first, values.begin() + static_cast<ptrdiff_t>(runStarts[run + 1]),
+                           values.begin() + static_cast<ptrdiff_t>(runStarts[run + 2]), less);
+        merged.push_back(runStarts[run + 2]);
+      } else {
+        merged.push_back(runStarts[run + 1]);
+      }
+    }
+    runStarts = std::move(merged);
+  }
+}
+
 struct CollationKeys {
   const SearchTexts& texts;
   int CompareName(const CollationKeys& other) const {
@@ -107,11 +139,11 @@ struct RankKeys {
 SearchedList::SearchedList() : collator_(QLocale()), emptyTexts_(MakeTexts(nullptr)) {}
 
 std::shared_ptr<ResourceItem> SearchedList::FindItem(std::string_view id) const {
-  const auto found = byId_.find(std::string(id));
+  const auto found = byId_.find(id);
   return found == byId_.end() ? nullptr : found->second;
 }
 
-bool SearchedList::ExistsId(std::string_view id) const { return byId_.contains(std::string(id)); }
+bool SearchedList::ExistsId(std::string_view id) const { return byId_.contains(id); }
 
 std::vector<std::shared_ptr<ResourceInfo>> SearchedList::SourceAsResourceInfos() const {
   std::vector<std::shared_ptr<ResourceInfo>> infos;
@@ -120,28 +152,58 @@ std::vector<std::shared_ptr<ResourceInfo>> SearchedList::SourceAsResourceInfos()
   return infos;
 }
 
+void SearchedList::SyncIndex() {
+  // Read before the walk: a change made during it is found by the next search.
+  const uint64_t edits = ResourceInfo::EditCount();
+  if (edits != indexEdits_) {
+    for (size_t i = 0; i < index_.Size(); ++i) {
+      const ResourceInfo* info = allItems_[i]->ResourceInfo().get();
+      if (!SearchIndex::IsCurrent(index_[i], info)) index_.Refresh(i, info);
+    }
+  }
+  if (index_.Size() < allItems_.size()) {
+    size_t bytes = 0;
+    for (size_t i = index_.Size(); i < allItems_.size(); ++i) {
+      if (const auto* info = allItems_[i]->ResourceInfo().get()) {
+        bytes += info->Username().size() + info->Notes().size() + info->Name().size();
+      }
+    }
+    index_.Reserve(allItems_.size(), bytes);
+  }
+  for (size_t i = index_.Size(); i < allItems_.size(); ++i) index_.Append(allItems_[i]->ResourceInfo().get());
+  indexEdits_ = edits;
+}
+
 ResponseModel<> SearchedList::Search() {
   SearchPattern pattern(criteria_.Keywords);
   if (!pattern.IsValid()) return ResponseModel<>::ErrorResponse(pattern.Error());
+  SyncIndex();
 
   // Typing one more letter of a plain text: an entry that did not hold the shorter text cannot hold the
-  // longer one, unless its record changed since.
+  // longer one, unless its record changed since (which makes its row afresh).
   const bool narrowing =
       pattern.Literal() && lastLiteral_ && pattern.Literal()->find(*lastLiteral_) != std::string::npos;
   // The matches are found first and kept aside, so that a pattern that turns out too complex changes nothing.
   pattern.StartSearch(allItems_.size());
   hits_.clear();
   matchBuffer_.clear();
-  bool complete = true;
-  for (size_t i = 0; i < allItems_.size(); ++i) {
-    const auto& entry = *allItems_[i];
-    const ResourceInfo* info = entry.ResourceInfo().get();
-    if (!info) continue;
-    if (narrowing && entry.missedSearch_ == searchCount_ && entry.missedInfo_ == info &&
-        entry.missedRevision_ == info->Revision()) {
-      continue;
+  // Every empty text gives the same matches; many user names and notes are empty.
+  TextMatches inEmptyText;
+  if (!pattern.IsEmpty() && !pattern.FindAllInValidUtf8({}, inEmptyText)) {
+    return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
+  }
+  const auto find = [&](std::string_view text) {
+    if (text.empty()) {
+      matchBuffer_.insert(matchBuffer_.end(), inEmptyText.begin(), inEmptyText.end());
+      return true;
     }
-    const auto& data = info->ResourceData();
+    return pattern.FindAllInValidUtf8(text, matchBuffer_);
+  };
+  bool complete = true;
+  for (size_t i = 0; i < index_.Size(); ++i) {
+    const auto& row = index_[i];
+    if (!row.info) continue;
+    if (narrowing && row.missedSearch == searchCount_) continue;
     const size_t begin = matchBuffer_.size();
     Hit hit{i, 0, 0, 0};
     if (pattern.IsEmpty()) {
@@ -149,17 +211,17 @@ ResponseModel<> SearchedList::Search() {
       matchBuffer_.insert(matchBuffer_.end(), 3, TextMatch{});
       hit = {i, begin + 1, begin + 2, begin + 3};
     } else {
-      if (!pattern.FindAll(data.username(), matchBuffer_)) {
+      if (!find(index_.Username(row))) {
         complete = false;
         break;
       }
       hit.usernameEnd = matchBuffer_.size();
-      if (!pattern.FindAll(data.resource_notes(), matchBuffer_)) {
+      if (!find(index_.Notes(row))) {
         complete = false;
         break;
       }
       hit.notesEnd = matchBuffer_.size();
-      if (!pattern.FindAll(data.resource_name(), matchBuffer_)) {
+      if (!find(index_.Name(row))) {
         complete = false;
         break;
       }
@@ -172,22 +234,35 @@ ResponseModel<> SearchedList::Search() {
   hits_.push_back({allItems_.size(), 0, 0, 0});
 
   ++searchCount_;
+  if (listedByAdditions_) {
+    for (const auto& entry : allItems_) entry->listed_ = nullptr;
+    listedByAdditions_ = false;
+  }
   std::vector<std::shared_ptr<SearchedItem>> results;
   results.reserve(hits_.size());
   results_.clear();
+  resultRows_.clear();
   size_t begin = 0;
   auto hit = hits_.begin();
-  for (size_t i = 0; i < allItems_.size(); ++i) {
-    auto& entry = *allItems_[i];
-    const ResourceInfo* info = entry.ResourceInfo().get();
-    if (!info) continue;
-    if (hit->index != i) {
-      entry.SetSearchedItem(nullptr);
-      entry.missedSearch_ = searchCount_;
-      entry.missedInfo_ = info;
-      entry.missedRevision_ = info->Revision();
+  // Only the entries that match, and those that the last search linked, are reached through their pointers.
+  for (size_t i = 0; i < index_.Size(); ++i) {
+    auto& row = index_[i];
+    if (!row.info) {
+      // Not searched: its link stays as it was, but it is no longer in the result list.
+      if (row.linked) allItems_[i]->listed_ = nullptr;
       continue;
     }
+    if (hit->index != i) {
+      row.missedSearch = searchCount_;
+      if (row.linked) {
+        auto& entry = *allItems_[i];
+        entry.SetSearchedItem(nullptr);
+        entry.listed_ = nullptr;
+        row.linked = false;
+      }
+      continue;
+    }
+    auto& entry = *allItems_[i];
     // The entry's object from an earlier search is refilled when nothing outside the list holds it, so that
     // no one can tell it from a new one.
     auto& kept = kept_[i];
@@ -199,6 +274,8 @@ ResponseModel<> SearchedList::Search() {
       kept = searched;
     }
     entry.SetSearchedItem(searched);
+    entry.listed_ = searched.get();
+    row.linked = true;
     searched->SetUsernameMatches(
         Slice(matchBuffer_, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
     searched->SetNotesMatches(
@@ -206,9 +283,12 @@ ResponseModel<> SearchedList::Search() {
     searched->SetNameMatches(Slice(matchBuffer_, hit->notesEnd, hit->nameEnd, searched->TakeNameMatches()));
     begin = hit->nameEnd;
     results.push_back(std::move(searched));
+    resultRows_.push_back(static_cast<uint32_t>(i));
     ++hit;
   }
   results_ = std::move(results);
+  resultRowsExact_ = true;
+  indexExact_ = true;
   lastLiteral_ = pattern.Literal();
   sorted_ = false;
   return ResponseModel<>::SuccessResponse();
@@ -221,10 +301,18 @@ void SearchedList::Sort() {
   RankTexts();
   std::vector<RankKeys> keyed;
   keyed.reserve(results_.size());
+  // The ranks beside the entries, read in one pass; the entries themselves only when some result entry is
+  // not one of the list's own.
+  const bool byRow = resultRowsExact_ && rankRows_.size() == allItems_.size();
   for (size_t i = 0; i < results_.size(); ++i) {
-    const auto& texts = TextsFor(*results_[i]);
-    keyed.push_back(
-        {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId, i});
+    if (byRow) {
+      const auto& row = rankRows_[resultRows_[i]];
+      keyed.push_back({row.created, row.name, row.nameThenUsername, row.type, row.typeId, i});
+    } else {
+      const auto& texts = TextsFor(*results_[i]);
+      keyed.push_back(
+          {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId, i});
+    }
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [order](const RankKeys& a, const RankKeys& b) { return CompareBy(order, a, b) < 0; });
@@ -232,6 +320,12 @@ void SearchedList::Sort() {
   sorted.reserve(results_.size());
   for (const auto& keys : keyed) sorted.push_back(std::move(results_[keys.position]));
   results_ = std::move(sorted);
+  if (resultRowsExact_) {
+    std::vector<uint32_t> rows;
+    rows.reserve(keyed.size());
+    for (const auto& keys : keyed) rows.push_back(resultRows_[keys.position]);
+    resultRows_ = std::move(rows);
+  }
   sorted_ = true;
 }
 
@@ -250,8 +344,47 @@ int SearchedList::AddOrdered(std::shared_ptr<SearchedItem> item) {
   const auto place = sorted_ ? std::partition_point(results_.begin(), results_.end(),
                                                     [&](const auto& entry) { return !qualifies(entry); })
                              : std::find_if(results_.begin(), results_.end(), qualifies);
+  NoteListed(*item);
+  // The entry may be one that the list does not hold; its ranks come from the next full ranking.
+  resultRowsExact_ = false;
+  ranksStale_ = true;
   const auto inserted = results_.insert(place, std::move(item));
   return static_cast<int>(inserted - results_.begin());
+}
+
+void SearchedList::NoteListed(SearchedItem& item) {
+  const auto& entry = item.ResourceItem();
+  // An entry without an item matches no id, so nothing looks for it.
+  if (!entry || !entry->ResourceInfo()) return;
+  const auto found = byId_.find(entry->ResourceInfo()->Id());
+  if (found == byId_.end()) {
+    indexExact_ = false;
+    return;
+  }
+  auto& listed = found->second->listed_;
+  if (!listed) {
+    listed = &item;
+    listedByAdditions_ = true;
+  } else if (listed != &item) {
+    indexExact_ = false;
+  }
+}
+
+size_t SearchedList::ResultPosition(std::string_view id) const {
+  const auto walk = [&] {
+    return static_cast<size_t>(
+        std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); }) -
+        results_.begin());
+  };
+  if (!indexExact_) return walk();
+  const auto found = byId_.find(id);
+  const SearchedItem* listed = found == byId_.end() ? nullptr : found->second->listed_;
+  if (!listed) return results_.size();
+  // A walk over the pointers alone, which are contiguous: no entry's record is read.
+  const auto at =
+      std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return item.get() == listed; });
+  if (at == results_.end() || !HasId(*listed, id)) return walk();
+  return static_cast<size_t>(at - results_.begin());
 }
 
 int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info) {
@@ -264,6 +397,7 @@ void SearchedList::Reserve(size_t items) {
   allItems_.reserve(items);
   kept_.reserve(items);
   results_.reserve(items);
+  resultRows_.reserve(items);
   byId_.reserve(items);
 }
 
@@ -277,13 +411,17 @@ int SearchedList::AddResourceInfo(std::shared_ptr<ResourceInfo> info, SortKeys k
 int SearchedList::AddResourceItem(std::shared_ptr<ResourceItem> entry, bool ordered) {
   if (!entry->ResourceInfo()) throw Vorkel::Common::ArgumentNullError("The list entry has no item.");
   const std::string& id = entry->ResourceInfo()->Id();
-  if (ExistsId(id)) return -1;
+  if (!byId_.try_emplace(id, entry).second) return -1;
   auto searched = std::make_shared<SearchedItem>(entry);
-  byId_.emplace(id, entry);
+  entry->listed_ = nullptr;
   allItems_.push_back(std::move(entry));
   kept_.push_back(searched);
+  ranksStale_ = true;
   if (ordered) return AddOrdered(std::move(searched));
+  allItems_.back()->listed_ = searched.get();
+  listedByAdditions_ = true;
   results_.push_back(std::move(searched));
+  if (resultRowsExact_) resultRows_.push_back(static_cast<uint32_t>(allItems_.size() - 1));
   sorted_ = false;
   return static_cast<int>(results_.size()) - 1;
 }
@@ -292,16 +430,16 @@ int SearchedList::SaveResourceItem(std::shared_ptr<ResourceItem> entry) {
   if (!entry->ResourceInfo()) throw Vorkel::Common::ArgumentNullError("The list entry has no item.");
   const std::string& id = entry->ResourceInfo()->Id();
   if (!ExistsId(id)) {
+    entry->listed_ = nullptr;
     byId_.emplace(id, entry);
     allItems_.push_back(entry);
     kept_.emplace_back();
   }
-  const auto found =
-      std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); });
+  const size_t at = ResultPosition(id);
   std::shared_ptr<SearchedItem> searched;
-  if (found != results_.end()) {
-    searched = std::move(*found);
-    results_.erase(found);
+  if (at < results_.size()) {
+    searched = std::move(results_[at]);
+    results_.erase(results_.begin() + static_cast<ptrdiff_t>(at));
   } else {
     searched = std::make_shared<SearchedItem>(std::move(entry));
   }
@@ -309,19 +447,29 @@ int SearchedList::SaveResourceItem(std::shared_ptr<ResourceItem> entry) {
 }
 
 void SearchedList::Delete(std::string_view id) {
-  const auto found = byId_.find(std::string(id));
+  const auto found = byId_.find(id);
   if (found == byId_.end()) return;
   const auto entry = found->second;
-  std::erase_if(results_, [&](const auto& item) { return HasId(*item, id); });
+  if (indexExact_) {
+    // At most the one entry that the index knows has this id.
+    const size_t at = ResultPosition(id);
+    if (at < results_.size()) results_.erase(results_.begin() + static_cast<ptrdiff_t>(at));
+  } else {
+    std::erase_if(results_, [&](const auto& item) { return HasId(*item, id); });
+  }
+  entry->listed_ = nullptr;
   const auto at = std::find(allItems_.begin(), allItems_.end(), entry) - allItems_.begin();
   allItems_.erase(allItems_.begin() + at);
   kept_.erase(kept_.begin() + at);
+  if (static_cast<size_t>(at) < index_.Size()) index_.Erase(static_cast<size_t>(at));
+  // The others keep their ranks: removing one leaves the rest in order.
+  if (static_cast<size_t>(at) < rankRows_.size()) rankRows_.erase(rankRows_.begin() + at);
+  resultRowsExact_ = false;
   byId_.erase(found);
 }
 
 std::shared_ptr<SearchedItem> SearchedList::NextOrPreviousSearchedItem(std::string_view id) const {
-  const auto found =
-      std::find_if(results_.begin(), results_.end(), [&](const auto& item) { return HasId(*item, id); });
+  const auto found = results_.begin() + static_cast<ptrdiff_t>(ResultPosition(id));
   if (found == results_.end()) return nullptr;
   if (found + 1 != results_.end()) return *(found + 1);
   if (found != results_.begin()) return *(found - 1);
@@ -390,11 +538,28 @@ const SearchTexts& SearchedList::TextsFor(const SearchedItem& item) const {
 }
 
 void SearchedList::RankTexts() {
-  // Brings every item's texts up to date first, which tells whether any changed.
+  // No record changed and no entry came since the last ranking: the ranks beside the entries hold.
+  const uint64_t edits = ResourceInfo::EditCount();
+  if (!ranksStale_ && edits == rankEdits_ && rankRows_.size() == allItems_.size()) return;
+  // Brings every item's texts up to date first, which tells whether any changed. While every result entry is
+  // one of the list's own, the entries are all there is.
   for (const auto& entry : allItems_) TextsFor(*entry);
-  for (const auto& item : results_) TextsFor(*item);
-  if (rankGeneration_ == textsGeneration_) return;
+  if (!resultRowsExact_) {
+    for (const auto& item : results_) TextsFor(*item);
+  }
+  if (rankGeneration_ != textsGeneration_) RankAll();
+  rankRows_.clear();
+  rankRows_.reserve(allItems_.size());
+  for (const auto& entry : allItems_) {
+    const auto& texts = TextsFor(*entry);
+    rankRows_.push_back(
+        {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId});
+  }
+  rankEdits_ = edits;
+  ranksStale_ = false;
+}
 
+void SearchedList::RankAll() {
   std::vector<SearchTexts*> texts{&emptyTexts_};
   texts.reserve(allItems_.size() + 1);
   ++rankPass_;
@@ -407,21 +572,25 @@ void SearchedList::RankTexts() {
   emptyTexts_.rankPass = rankPass_;
   for (const auto& entry : allItems_) add(TextsFor(*entry));
   // The result list may hold an entry that a save brought in beside the one under the same id.
-  for (const auto& item : results_) add(TextsFor(*item));
+  if (!resultRowsExact_) {
+    for (const auto& item : results_) add(TextsFor(*item));
+  }
 
-  // Names first; user names are compared only among equal names, which are few.
   const auto nameLess = [](const SearchTexts* a, const SearchTexts* b) {
     return a->nameKey.compare(b->nameKey) < 0;
   };
   const auto usernameLess = [](const SearchTexts* a, const SearchTexts* b) {
     return a->usernameKey.compare(b->usernameKey) < 0;
   };
-  std::sort(texts.begin(), texts.end(), nameLess);
+  // By name, then user name among equal names: many items share a name.
+  SortRuns(texts, [](const SearchTexts* a, const SearchTexts* b) {
+    const int name = a->nameKey.compare(b->nameKey);
+    return name != 0 ? name < 0 : a->usernameKey.compare(b->usernameKey) < 0;
+  });
   uint32_t nameRank = 0;
   uint32_t nameThenUsernameRank = 0;
   for (auto run = texts.begin(); run != texts.end();) {
     const auto runEnd = std::upper_bound(run, texts.end(), *run, nameLess);
-    if (runEnd - run > 1) std::sort(run, runEnd, usernameLess);
     for (auto at = run; at != runEnd; ++at) {
       if (at != run && usernameLess(*(at - 1), *at)) ++nameThenUsernameRank;
       (*at)->nameRank = nameRank;

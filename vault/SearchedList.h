@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/client/ResponseModel.h"
 #include "vault/ResourceItem.h"
 #include "vault/SearchCriteria.h"
+#include "vault/SearchIndex.h"
 #include "vault/SearchTexts.h"
 #include "vault/SearchedItem.h"
 #include "vault/UtcDateTime.h"
@@ -84,11 +86,28 @@ class SearchedList {
   const SearchTexts& TextsFor(const SearchedItem& item) const;
   // Brings every item's ranks up to date with the current texts.
   void RankTexts();
+  // Ranks every item's texts afresh.
+  void RankAll();
+  // Brings the index's rows up to date with every entry and its record.
+  void SyncIndex();
   static int Compare(SortBy order, const SearchTexts& a, const SearchTexts& b);
   int Compare(SortBy order, const SearchedItem& a, const SearchedItem& b) const;
   // Entries without an item never have an id.
   static bool HasId(const SearchedItem& item, std::string_view id);
+  // The position of the first result entry whose item has this id; the size of the list when there is none.
+  size_t ResultPosition(std::string_view id) const;
+  // Keeps the id index in step with an entry put into the result list.
+  void NoteListed(SearchedItem& item);
   const QCollatorSortKey& TypeKey(const std::string& type) const;
+
+  // An entry's place in each order, as the last ranking left it.
+  struct RankRow {
+    UtcDateTime created;
+    uint32_t name;
+    uint32_t nameThenUsername;
+    uint32_t type;
+    uint32_t typeId;
+  };
 
   // Where one matching entry's matches lie in matchBuffer_ during a search.
   struct Hit {
@@ -99,7 +118,17 @@ class SearchedList {
   };
 
   std::vector<std::shared_ptr<ResourceItem>> allItems_;
-  std::unordered_map<std::string, std::shared_ptr<ResourceItem>> byId_;
+  // Every entry by its item's id. An item's id does not change while it is in the list. Each entry also
+  // records the first result entry with its id (ResourceItem::listed_), which a search, every addition and
+  // every removal keep up to date.
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  std::unordered_map<std::string, std::shared_ptr<ResourceItem>, IdHash, std::equal_to<>> byId_;
+  // False once an entry was placed that the index cannot tell apart (a second result entry for one id, or
+  // one whose id is not in the list); the result list is then walked by id until the next search.
+  bool indexExact_ = true;
   // Beside allItems_: each entry's last SearchedItem, kept for the next search to refill.
   std::vector<std::shared_ptr<SearchedItem>> kept_;
   Client::SearchCriteria criteria_;
@@ -112,6 +141,22 @@ class SearchedList {
   // The last search that completed, and its pattern when that was plain text.
   uint64_t searchCount_ = 0;
   std::optional<std::string> lastLiteral_;
+  // The searched texts of allItems_[i] in row i, for the entries up to its size; the rows of entries added
+  // since, and of records changed since indexEdits_, are made by the next search.
+  SearchIndex index_;
+  uint64_t indexEdits_ = UINT64_MAX;
+  // An addition set some entry's listed_, so the next search clears every entry's instead of only those that
+  // the last search linked.
+  bool listedByAdditions_ = false;
+  // Beside results_ while resultRowsExact_: each result entry's index in allItems_. A search makes it exact;
+  // an addition that the list cannot place by index ends that until the next search.
+  std::vector<uint32_t> resultRows_;
+  bool resultRowsExact_ = true;
+  // Beside allItems_: each entry's ranks from the last ranking, which hold while no record has changed since
+  // rankEdits_ and no entry was added.
+  std::vector<RankRow> rankRows_;
+  uint64_t rankEdits_ = UINT64_MAX;
+  bool ranksStale_ = true;
   // Reused by every search.
   std::vector<Hit> hits_;
   TextMatches matchBuffer_;

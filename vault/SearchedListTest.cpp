@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 
 #include "common/proto/Errors.h"
@@ -279,6 +281,177 @@ TEST_F(SearchedListTest, DeleteAndNeighbours) {
   EXPECT_EQ(list_.NextOrPreviousSearchedItem("A"), nullptr);
 }
 
+// The list keeps the searched texts and the ranks of its items beside them and must notice every way in which
+// an item can change between two keystrokes, a plain text typed further included.
+TEST_F(SearchedListTest, SearchAndSortSeeEveryKindOfChange) {
+  Fill({{.id = "A", .name = "apple", .username = "amy"},
+        {.id = "B", .name = "berry"},
+        {.id = "C", .name = "cherry", .notes = "x"},
+        {.id = "D", .name = "date"}});
+  list_.SearchCriteria().SortBy = SortBy::ResourceNameAsc;
+  list_.SearchCriteria().Keywords = "zu";
+  ASSERT_TRUE(list_.SearchAndSort().IsSuccess());
+  ASSERT_TRUE(ResultIds().empty());
+
+  struct Step {
+    std::string what;
+    std::function<void()> change;
+    std::optional<std::string> pattern;  // none: sort only
+    std::vector<std::string> expected;
+  };
+  const std::vector<Step> steps{
+      {"name", [&] { list_.FindItem("A")->ResourceInfo()->SetName("zucchini"); }, "zuc", {"A"}},
+      {"user name",
+       [&] { list_.FindItem("B")->ResourceInfo()->SetUsername("zuc@example.org"); },
+       "zuc",
+       {"B", "A"}},
+      {"notes",
+       [&] { list_.FindItem("C")->ResourceInfo()->SetNotes("zucchini bread"); },
+       "zuc",
+       {"B", "C", "A"}},
+      {"whole record",
+       [&] {
+         Proto::ResourceData data;
+         data.set_resource_name("aardvark zuc");
+         list_.FindItem("D")->ResourceInfo()->SetResourceData(data);
+       },
+       "zuc",
+       {"D", "B", "C", "A"}},
+      {"another item for an entry",
+       [&] { list_.FindItem("B")->SetResourceInfo(MakeInfo({.id = "B", .name = "yam"})); },
+       "zuc",
+       {"D", "C", "A"}},
+      {"no item", [&] { list_.FindItem("C")->SetResourceInfo(nullptr); }, "zuc", {"D", "A"}},
+      {"an earlier entry deleted", [&] { list_.Delete("D"); }, "zuc", {"A"}},
+      {"texts that are not UTF-8",
+       [&] { list_.FindItem("B")->ResourceInfo()->SetNotes("zuc\xFF"); },
+       "zuc",
+       {"B", "A"}},
+      {"everything", [] {}, "", {"B", "A"}},
+      {"renamed, then sorted only",
+       [&] { list_.FindItem("A")->ResourceInfo()->SetName("aaa"); },
+       std::nullopt,
+       {"A", "B"}},
+      {"added, then sorted only",
+       [&] { list_.AddResourceInfo(MakeInfo({.id = "E", .name = "a"})); },
+       std::nullopt,
+       {"E", "A", "B"}},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    if (step.pattern) {
+      list_.SearchCriteria().Keywords = *step.pattern;
+      ASSERT_TRUE(list_.SearchAndSort().IsSuccess()) << step.what;
+    } else {
+      list_.Sort();
+    }
+    EXPECT_EQ(ResultIds(), step.expected) << step.what;
+  }
+  // The text that is not UTF-8 is matched as it reads once decoded, where the page counts in UTF-16.
+  list_.SearchCriteria().Keywords = "\\x{FFFD}";
+  ASSERT_TRUE(list_.Search().IsSuccess());
+  ASSERT_EQ(ResultIds(), std::vector<std::string>{"B"});
+  EXPECT_EQ(Result("B")->NotesMatches(), (TextMatches{{3, 1}}));
+}
+
+// The list finds result entries by id through an index that every change must keep in step: after each step
+// of a session the neighbours of every id, and what a delete removes, are what a walk over the results finds.
+TEST_F(SearchedListTest, IdIndexFollowsEveryChange) {
+  const std::vector<std::string> ids{"A", "B", "C", "D", "E", "F", "G", "X"};
+  const auto walkedNeighbour = [&](const std::string& id) -> std::shared_ptr<SearchedItem> {
+    const auto& results = list_.Results();
+    for (size_t i = 0; i < results.size(); ++i) {
+      const auto& entry = results[i]->ResourceItem();
+      if (!entry || !entry->ResourceInfo() || entry->ResourceInfo()->Id() != id) continue;
+      if (i + 1 < results.size()) return results[i + 1];
+      return i > 0 ? results[i - 1] : nullptr;
+    }
+    return nullptr;
+  };
+  const auto withId = [&](const std::string& id) {
+    return static_cast<size_t>(
+        std::count_if(list_.Results().begin(), list_.Results().end(), [&](const auto& r) {
+          return r->ResourceItem() && r->ResourceItem()->ResourceInfo() &&
+                 r->ResourceItem()->ResourceInfo()->Id() == id;
+        }));
+  };
+  const auto search = [&](const std::string& pattern, SortBy order) {
+    list_.SearchCriteria().Keywords = pattern;
+    list_.SearchCriteria().SortBy = order;
+    ASSERT_TRUE(list_.SearchAndSort().IsSuccess());
+  };
+  const auto entryOf = [](Fields fields) {
+    auto entry = std::make_shared<ResourceItem>();
+    entry->SetResourceInfo(MakeInfo(fields));
+    return entry;
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps{
+      {"fill",
+       [&] {
+         Fill({{.id = "A", .name = "apple"},
+               {.id = "B", .name = "berry"},
+               {.id = "C", .name = "cherry"},
+               {.id = "D", .name = "date"},
+               {.id = "E", .name = "elder"}});
+       }},
+      {"search and sort", [&] { search("e", SortBy::ResourceNameDesc); }},
+      {"save an item that does not match", [&] { list_.SaveResourceItem(list_.FindItem("C")); }},
+      {"save a new item", [&] { list_.SaveResourceItem(entryOf({.id = "F", .name = "fig"})); }},
+      {"save a renamed item",
+       [&] {
+         list_.FindItem("A")->ResourceInfo()->SetName("zucchini");
+         EXPECT_EQ(list_.SaveResourceItem(list_.FindItem("A")), 0);
+       }},
+      {"save another entry under a present id",
+       [&] { list_.SaveResourceItem(entryOf({.id = "D", .name = "dill"})); }},
+      {"sort",
+       [&] {
+         list_.SearchCriteria().SortBy = SortBy::ResourceNameAsc;
+         list_.Sort();
+       }},
+      {"delete",
+       [&] {
+         list_.Delete("B");
+         EXPECT_EQ(withId("B"), 0u);
+       }},
+      {"add ordered and unordered",
+       [&] {
+         list_.AddResourceItem(entryOf({.id = "G", .name = "grape"}), true);
+         list_.AddResourceInfo(MakeInfo({.id = "B", .name = "banana"}));
+       }},
+      {"a second result entry for one id",
+       [&] {
+         list_.AddOrdered(std::make_shared<SearchedItem>(list_.FindItem("E")));
+         list_.AddOrdered(std::make_shared<SearchedItem>(nullptr));
+         EXPECT_EQ(withId("E"), 2u);
+       }},
+      {"save while the id has two entries", [&] { list_.SaveResourceItem(list_.FindItem("E")); }},
+      {"delete both entries of an id",
+       [&] {
+         list_.Delete("E");
+         EXPECT_EQ(withId("E"), 0u);
+       }},
+      {"search again", [&] { search("", SortBy::CreateDateAsc); }},
+      {"delete after the search",
+       [&] {
+         list_.Delete("A");
+         EXPECT_EQ(withId("A"), 0u);
+       }},
+  };
+  for (const auto& [step, run] : steps) {
+    const size_t before = list_.Results().size();
+    run();
+    for (const auto& id : ids) {
+      EXPECT_EQ(list_.NextOrPreviousSearchedItem(id), walkedNeighbour(id)) << step << ": " << id;
+      EXPECT_LE(withId(id), step.starts_with("a second") || step.starts_with("save while") ? 2u : 1u)
+          << step << ": " << id;
+    }
+    if (step.starts_with("save a renamed")) {
+      EXPECT_EQ(list_.Results().size(), before) << step;
+    }
+  }
+}
+
 // The search and the sort as they were first written, kept as the reference: QRegularExpression over the
 // fields converted to UTF-16, and the current locale's collator comparing the texts themselves.
 class ReferenceSearch {
@@ -397,6 +570,49 @@ TEST_F(SearchedListAgainstReferenceTest, PatternsAndOrdersGiveWhatTheReferenceGi
             0)
             << pattern << " order " << order << " at " << i;
       }
+    }
+  }
+}
+
+// A folder's readers hand over their items in a few runs, each in name order, which the list merges instead
+// of sorting them all; the orders must be the reference's either way.
+TEST_F(SearchedListAgainstReferenceTest, ItemsAddedInSortedRunsAreOrderedAsTheReferenceOrdersThem) {
+  Testing::RealisticItems generator(11);
+  const QCollator collator{QLocale()};
+  const auto nameThenUsernameLess = [&](const auto& a, const auto& b) {
+    const int name = collator.compare(QString::fromStdString(a->Name()), QString::fromStdString(b->Name()));
+    return name != 0 ? name < 0
+                     : collator.compare(QString::fromStdString(a->Username()),
+                                        QString::fromStdString(b->Username())) < 0;
+  };
+  for (int run = 0; run < 4; ++run) {
+    std::vector<std::shared_ptr<ResourceInfo>> batch;
+    for (int i = 0; i < 150; ++i) {
+      auto info = std::make_shared<ResourceInfo>();
+      info->SetId(generator.NextId());
+      auto data = generator.NextItem();
+      // Equal names across runs, so that ties between runs are ranked too.
+      if (i % 10 == 0) data.set_resource_name("Shared name");
+      info->SetResourceData(data);
+      batch.push_back(std::move(info));
+    }
+    std::sort(batch.begin(), batch.end(), nameThenUsernameLess);
+    for (auto& info : batch) {
+      auto keys = SearchedList::MakeSortKeys(collator, *info);
+      list_.AddResourceInfo(std::move(info), std::move(keys));
+    }
+  }
+  for (int order = 0; order <= 5; ++order) {
+    list_.SearchCriteria().SortBy = static_cast<SortBy>(order);
+    list_.Sort();
+    const auto& results = list_.Results();
+    ASSERT_EQ(results.size(), 600u);
+    for (size_t i = 1; i < results.size(); ++i) {
+      EXPECT_LE(
+          reference_.Compare(static_cast<SortBy>(order), *results[i - 1]->ResourceItem()->ResourceInfo(),
+                             *results[i]->ResourceItem()->ResourceInfo()),
+          0)
+          << "order " << order << " at " << i;
     }
   }
 }

@@ -222,17 +222,25 @@ long ResidentKilobytes(std::string_view field) {
 
 void BM_OpenPeakMemory(benchmark::State& state) {
   auto& vault = SharedVault(static_cast<int>(state.range(0)));
-  double perItem = 0;
+  const auto perItem = [&](long before, long peak) {
+    return static_cast<double>(peak - before) * 1024 / vault.Items() - vault.AverageFileBytes();
+  };
+  double opened = 0;
+  double searched = 0;
   for (auto _ : state) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = ResidentKilobytes("VmRSS:");
     auto folder = vault.Open();
-    const long peak = ResidentKilobytes("VmHWM:");
-    perItem = static_cast<double>(peak - before) * 1024 / vault.Items() - vault.AverageFileBytes();
+    opened = perItem(before, ResidentKilobytes("VmHWM:"));
+    // The first keystroke makes the search index, which the folder holds from then on.
+    folder->SearchedList().SearchCriteria().Keywords = "a";
+    benchmark::DoNotOptimize(folder->SearchedList().SearchAndSort());
+    searched = perItem(before, ResidentKilobytes("VmHWM:"));
     benchmark::DoNotOptimize(folder);
   }
-  state.counters["peak_bytes_per_item_beyond_file"] = perItem;
+  state.counters["peak_bytes_per_item_beyond_file"] = opened;
+  state.counters["after_first_search"] = searched;
   state.counters["file_bytes_per_item"] = vault.AverageFileBytes();
 }
 BENCHMARK(BM_OpenPeakMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "common/crypto/RandomValues.h"
 #include "vault/FileSteps.h"
@@ -204,14 +205,25 @@ void VaultFiles::CreateNewFile(const fs::path& path, std::span<const uint8_t> co
 }
 
 std::vector<fs::path> VaultFiles::ListItemFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    if (ItemId::IsItemFileName(entry->path().filename().string())) files.push_back(entry->path());
-  }
-  if (error) {
+  const auto fail = [&](int error) {
     throw VaultFileError(folder.string(), "Could not list the vault folder '" + folder.string() +
-                                              "': " + error.message() + ".");
+                                              "': " + std::strerror(error) + ".");
+  };
+  // readdir names the entries without a path object for each, which made most of the cost of listing a
+  // folder of many items; only the item files become paths.
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+  if (!directory) fail(errno);
+  const std::string prefix = (folder / "").string();
+  std::vector<fs::path> files;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory.get());
+    if (!entry) {
+      if (errno != 0) fail(errno);
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (ItemId::IsItemFileName(name)) files.emplace_back(prefix + std::string(name));
   }
   return files;
 }

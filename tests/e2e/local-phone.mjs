@@ -193,6 +193,9 @@ main().then(async () => {
   process.exit(0);
 }, async (error) => {
   console.error(`trial: failed: ${error.message}`);
+  if (await fs.access(screensDir).then(() => true, () => false)) {
+    console.error(`trial: the screens up to the failure are in ${screensDir}`);
+  }
   await killAll();
   process.exit(1);
 });

@@ -58,6 +58,12 @@ function eventValue(args) {
     return described;
   }
   if (value === undefined) return null;
+  // Picked files travel as their names and sizes only; their content stays in the page.
+  const describeFile = (file) => ({ name: file.name, size: file.size });
+  if (value instanceof File) return describeFile(value);
+  if (Array.isArray(value) && value.length > 0 && value.every((item) => item instanceof File)) {
+    return value.map(describeFile);
+  }
   try {
     return JSON.parse(JSON.stringify(value));
   } catch {

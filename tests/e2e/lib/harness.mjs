@@ -55,7 +55,8 @@ export class Harness {
     return app;
   }
 
-  // Screenshots of each app still running, then every process ended and every home removed.
+  // Screenshots of each app still running, then every process ended and every home removed. After a
+  // failure each process's output is kept in the results folder as <name>-<n>.log.
   async cleanUp({ failed = false } = {}) {
     if (this.cleaned) return;
     this.cleaned = true;
@@ -64,6 +65,12 @@ export class Harness {
       await app.kill().catch(() => {});
     }
     await Promise.all(this.processes.map((p) => p.stop().catch(() => {})));
+    if (failed) {
+      await fs.mkdir(this.resultsDir, { recursive: true }).catch(() => {});
+      const all = [...this.apps.map((app) => app.process), ...this.processes];
+      await Promise.all(all.map((p, index) =>
+        fs.writeFile(path.join(this.resultsDir, `${p.name}-${index + 1}.log`), p.log()).catch(() => {})));
+    }
     if (!process.env.TAVRI_E2E_KEEP) await Promise.all(this.homes.map((h) => h.remove().catch(() => {})));
   }
 }

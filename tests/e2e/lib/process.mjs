@@ -54,7 +54,7 @@ export class LineProcess {
     readline.createInterface({ input: this.process.stderr }).on('line', (line) => {
       if (echo) process.stderr.write(`[${name}!] ${line}\n`);
       this.stderr.push(line);
-      if (this.stderr.length > 200) this.stderr.shift();
+      if (this.stderr.length > 2000) this.stderr.shift();
     });
   }
 
@@ -104,6 +104,12 @@ export class LineProcess {
     const out = this.lines.slice(-count).join(' | ');
     const err = this.stderr.slice(-count).join(' | ');
     return `stdout: ${out || '(none)'}; stderr: ${err || '(none)'}`;
+  }
+
+  // Everything the process printed, for the results folder of a failed test.
+  log() {
+    return [`${this.name}: ${this.running ? 'still running' : this.describeExit()}`, '--- stdout', ...this.lines,
+      '--- stderr (last lines)', ...this.stderr, ''].join('\n');
   }
 
   describeExit() {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/VorkelComponentBase.h"
+
+namespace Tavri::App::PasswordManager::Components::Pages {
+
+// An empty page.
+class NewMessage : public VorkelComponentBase {
+ public:
+  std::string ClassName() const override { return "NewMessage"; }
+  ViewNode Render(RenderContext& context) override;
+};
+
+}  // namespace Tavri::App::PasswordManager::Components::Pages

@@ -1,0 +1,82 @@
+// The about page and the sample pages render through the drawer, and none of them, nor a data page, turns a
+// text into markup: a pasted path with tags stays text.
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+
+import { openFromDrawer, openFromMenu, settle } from './lib/datapages.mjs';
+import { e2eTest } from './lib/harness.mjs';
+import { fieldValue, openVault } from './lib/vault.mjs';
+
+// Markup elements inside the page's content that the C++ side did not build: a <script>, <img onerror>,
+// or an element named as the texts below are.
+async function smuggled(app) {
+  return app.page.evaluate(() => document.querySelectorAll('script:not([src]), [onerror], marquee').length);
+}
+
+e2eTest('about and sample pages render; texts stay text', async (h) => {
+  const { app } = await openVault(h, { count: 1 });
+
+  await openFromDrawer(app, 'nav-about');
+  await app.find('about-page');
+  assert.match(await app.text('page-title'), /About/);
+  assert.match(await app.text('page-explanation'), /paired phone/);
+  await app.screenshot('about');
+
+  const samples = [
+    { entry: 'nav-demo', page: 'demo-page', shot: 'demo' },
+    { entry: 'nav-counter', page: 'index-page', shot: 'counter' },
+    { entry: 'nav-sentbox', page: 'sentbox-page', shot: 'sentbox' },
+    { entry: 'nav-new-message', page: 'new-message-page', shot: 'new-message' },
+  ];
+  for (const sample of samples) {
+    await openFromDrawer(app, sample.entry, { group: 'nav-samples-toggle' });
+    await app.find(sample.page, { visible: false });
+    await app.screenshot(sample.shot);
+  }
+  // The empty pages draw nothing.
+  assert.equal(await app.page.$eval('[data-testid="new-message-page"]', (n) => n.innerText.trim()), '');
+
+  // The counter counts through C++.
+  await openFromDrawer(app, 'nav-counter', { group: 'nav-samples-toggle' });
+  await app.click('index-button');
+  await app.page.waitForFunction(() => document.querySelector('[data-testid="index-text"]')?.innerText
+    .includes('Clicks: 1'), { timeout: 5000, polling: 50 });
+  assert.equal((await app.text('index-button')).toLowerCase(), 'click again');
+
+  // The demo's dropdown changes its caption; its drop area starts with both buttons off.
+  await openFromDrawer(app, 'nav-demo', { group: 'nav-samples-toggle' });
+  await app.click('dropdown-menu');
+  await settle(app, 'dropdown-entry-2');
+  await app.click('dropdown-entry-2');
+  await app.page.waitForFunction(() => document.querySelector('[data-testid="dropdown-caption"]')?.innerText
+    .toLowerCase() === 'restore', { timeout: 5000, polling: 50 });
+  assert.equal(await app.page.$eval('[data-testid="upload-button"]', (n) => n.disabled), true);
+  assert.equal(await app.page.$eval('[data-testid="upload-clear"]', (n) => n.disabled), true);
+  await app.screenshot('demo-dropdown');
+
+  // Picked files reach the drop area as names only; the same file twice is listed twice.
+  const files = [path.join(h.resultsDir, 'a <b>note<b>.txt'), path.join(h.resultsDir, 'b.txt')];
+  await fs.mkdir(h.resultsDir, { recursive: true });
+  for (const file of files) await fs.writeFile(file, 'demo');
+  const input = await app.page.$('[data-testid="upload-input"] input[type="file"]');
+  await input.uploadFile(...files);
+  await app.find('upload-file-1');
+  assert.deepEqual(await app.page.$$eval('[data-testid^="upload-file-"]', (chips) => chips.map((c) => c.innerText.trim())),
+    ['a <b>note<b>.txt', 'b.txt']);
+  assert.equal(await app.page.$eval('[data-testid="upload-button"]', (n) => n.disabled), false);
+  await app.page.$eval('[data-testid="upload-demo"]', (n) => n.scrollIntoView());
+  await app.screenshot('demo-files');
+  await app.click('upload-clear');
+  await app.page.waitForSelector('[data-testid="upload-file-0"]', { hidden: true, timeout: 5000 });
+  assert.equal(await app.page.$eval('[data-testid="upload-clear"]', (n) => n.disabled), true);
+
+  // A typed path with tags stays text in a field of a data page.
+  const typed = '<img src=x onerror="document.title=1"><b>bold</b>';
+  await openFromMenu(app, 'menu-export');
+  await app.type('export-file', typed);
+  assert.equal(await fieldValue(app, 'export-file'), typed);
+  assert.equal(await smuggled(app), 0);
+  assert.notEqual(await app.page.title(), '1');
+  await app.close();
+}, { timeoutMs: 180000 });
