@@ -134,11 +134,13 @@ void ApplicationService::SetTunnelServiceUri(const std::string& tunnelServiceUri
 }
 
 QCoro::Task<> ApplicationService::ShowQrCodeWindowAsync(std::string /*title*/, std::string qrText) {
+  cancelledByUser_ = false;
   ComponentParameters parameters;
   parameters[std::string(QrCommandDialog::QrCodeStringParameter)] = std::move(qrText);
   // The dialog may close only through its own Cancel or the session's hide: both end a pending wait.
   DialogOptions options;
   options.CloseOnEscapeOrOutsideClick = false;
+  options.MaxWidth = QrDialogWidth;
   qrDialogReference_ = co_await dialogService_.ShowAsync<Components::QrCommandDialog>(
       std::string(QrDialogTitle), std::move(parameters), options);
 }
@@ -148,7 +150,9 @@ void ApplicationService::ShowQrCodeWindow(const std::string& title, const std::s
   parameters[std::string(QrCommandDialog::QrCodeStringParameter)] = qrText;
   DialogOptions options;
   options.CloseOnEscapeOrOutsideClick = false;
+  options.MaxWidth = QrDialogWidth;
   (void)title;
+  cancelledByUser_ = false;
   // The dialog service adds the dialog before its task first suspends, so the reference is known at once.
   auto show = [](ApplicationService& service, ComponentParameters parameters,
                  DialogOptions options) -> QCoro::Task<> {
@@ -185,11 +189,18 @@ void ApplicationService::HideQrCodeWindow(const std::string& /*text*/) {
 void ApplicationService::ContinueWithUserInput(const std::string& text) { pendingUserInput_.Continue(text); }
 
 void ApplicationService::PerformCancelQrCodePolling() {
+  cancelledByUser_ = true;
   // A wait for the pairing code ends too, so that the session finishes instead of waiting for ever.
   pendingUserInput_.Cancel();
   if (context_->TunnelClient()) {
     context_->CancelQrCodePolling();
   }
+}
+
+std::string ApplicationService::FailureMessage(std::string message, std::string_view notDone) {
+  const bool cancelled = std::exchange(cancelledByUser_, false);
+  if (!cancelled) return message;
+  return std::string(UserCancelledText) + std::string(notDone);
 }
 
 void ApplicationService::ShowUsernameWindow(const std::function<void(std::string)>& /*callback*/) {
@@ -246,6 +257,16 @@ QCoro::Task<> ApplicationService::ShowErrorAsync(std::string message) {
   options.MaxWidth = BoxWidth;
   co_await dialogService_.ShowMessageBox(std::string(ErrorTitle), std::move(message), std::string(OkText),
                                          std::nullopt, std::nullopt, options);
+}
+
+QCoro::Task<> ApplicationService::ShowFailureAsync(std::string message, std::string notDone) {
+  const bool cancelled = cancelledByUser_;
+  std::string text = FailureMessage(std::move(message), notDone);
+  DialogOptions options;
+  options.MaxWidth = BoxWidth;
+  co_await dialogService_.ShowMessageBox(std::string(cancelled ? CancelledTitle : ErrorTitle),
+                                         std::move(text), std::string(OkText), std::nullopt, std::nullopt,
+                                         options);
 }
 
 QCoro::Task<bool> ApplicationService::ShowConfirmationAsync(std::string message) {

@@ -81,6 +81,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
 
   // Fixed texts of the boxes and the pop-over.
   static constexpr std::string_view ErrorTitle = "Something went wrong";
+  // The title of the box after the user's own Cancel: nothing went wrong.
+  static constexpr std::string_view CancelledTitle = "Request cancelled";
   static constexpr std::string_view ConfirmationTitle = "Please confirm";
   // The titles of the boxes that report a whole-folder operation: opening every secret, export, import.
   static constexpr std::string_view OperationErrorTitle = "Error";
@@ -92,10 +94,15 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   static constexpr std::string_view ProcessingText = "Working...";
   static constexpr std::string_view NoQrDialogText = "There is no open QR code window to type the code into.";
   static constexpr std::string_view InputCancelledText = "The pairing code was not entered.";
+  // The lead of every message about an operation that the user cancelled in the QR dialog; what follows says
+  // what did not happen.
+  static constexpr std::string_view UserCancelledText = "You cancelled the request, so ";
   static constexpr std::string_view NotImplementedText = "This is not available.";
   static constexpr std::string_view LogSeparator = " | ";
   static constexpr MaxWidth BoxWidth = MaxWidth::ExtraSmall;
   static constexpr MaxWidth MessageBoxWidth = MaxWidth::Medium;
+  // Room for the code and its caption; wider, the dialog is mostly empty white around them.
+  static constexpr MaxWidth QrDialogWidth = MaxWidth::Small;
   // Largest file that GetAttachmentAsync reads.
   static constexpr std::int64_t MaxAttachmentSize = 1024000;
 
@@ -183,6 +190,10 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   // The QR dialog's Continue and Cancel.
   void ContinueWithUserInput(const std::string& text);
   void PerformCancelQrCodePolling();
+  // The message for an operation that failed: when the user pressed Cancel in the QR dialog of its approval,
+  // UserCancelledText followed by notDone (what did not happen), since the layers below only see a cancelled
+  // request; otherwise the operation's own message. Either way the cancel is forgotten.
+  std::string FailureMessage(std::string message, std::string_view notDone);
   // Opens the QR dialog without waiting for it to be on screen.
   void ShowQrCodeWindow(const std::string& title, const std::string& qrText);
   [[noreturn]] void ShowUsernameWindow(const std::function<void(std::string)>& callback);
@@ -198,6 +209,9 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
 
   // --- Modal message boxes; each completes when the box closes.
   QCoro::Task<> ShowErrorAsync(std::string message);
+  // The box for an operation that failed: the error box with its message, or, after the user's Cancel in the
+  // QR dialog, a box titled CancelledTitle with FailureMessage's text.
+  QCoro::Task<> ShowFailureAsync(std::string message, std::string notDone);
   QCoro::Task<bool> ShowConfirmationAsync(std::string message);
   // A message built of fixed elements with the data as text nodes.
   QCoro::Task<bool> ShowMessageBoxAsync(std::string title, ViewNode markup);
@@ -296,6 +310,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   std::optional<Components::Settings> settings_;
   std::shared_ptr<IDialogReference> qrDialogReference_;
   Vorkel::Common::Client::UI::UserInputCompletion pendingUserInput_;
+  // Set by the QR dialog's Cancel, cleared by the next QR dialog and by FailureMessage.
+  bool cancelledByUser_ = false;
   Components::Popover* popover_ = nullptr;
   Components::AuthStateProvider* authStateProvider_ = nullptr;
   Components::App* appRoot_ = nullptr;

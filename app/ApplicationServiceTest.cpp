@@ -58,6 +58,7 @@ TEST_F(ApplicationServiceTest, TheQrWindowIgnoresEscapeAndOutsideClicks) {
   const std::optional<json> frame = Node("dialog");
   ASSERT_TRUE(frame);
   EXPECT_EQ((*frame)["p"]["persistent"], true);
+  EXPECT_EQ((*frame)["p"]["maxWidth"], 600) << "no wide empty frame around the code";
   EXPECT_FALSE(frame->contains("on")) << "nothing but Cancel or the session's hide closes it";
 }
 
@@ -84,6 +85,26 @@ TEST_F(ApplicationServiceTest, TheTypedCodeReachesTheSessionTrimmedAndLowerCased
   EXPECT_EQ(closed.Data, true);
 }
 
+// An empty code can only fail the pairing: neither Continue nor Enter hands one over.
+TEST_F(ApplicationServiceTest, AnEmptyPairingCodeCannotBeHandedOver) {
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
+  auto& result = StartInput();
+  const json enter = {{"key", "Enter"}};
+  EXPECT_EQ((*Node("qr-continue"))["p"]["disabled"], true);
+  ASSERT_TRUE(Fire("pairing-code", "keydown", enter));
+  ASSERT_TRUE(Fire("pairing-code", "update:modelValue", "   "));
+  EXPECT_EQ((*Node("qr-continue"))["p"]["disabled"], true);
+  ASSERT_TRUE(Fire("pairing-code", "keydown", enter));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(OnScreen("qr-input-view"));
+
+  ASSERT_TRUE(Fire("pairing-code", "update:modelValue", " Ab1 "));
+  EXPECT_EQ((*Node("qr-continue"))["p"]["disabled"], false);
+  ASSERT_TRUE(Fire("pairing-code", "keydown", enter));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Data()->StringValue(), "ab1");
+}
+
 TEST_F(ApplicationServiceTest, CancelClosesTheQrWindowAndEndsAWaitForTheCode) {
   Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
   auto& result = StartInput();
@@ -96,6 +117,21 @@ TEST_F(ApplicationServiceTest, CancelClosesTheQrWindowAndEndsAWaitForTheCode) {
   // The session's hide after the cancel changes nothing.
   Service().HideQrCodeWindow("done");
   EXPECT_TRUE(Testing::Await(Service().QrDialogReference()->ResultAsync()).Cancelled);
+}
+
+// Only the request whose QR dialog the user cancelled is reported as cancelled, and only once.
+TEST_F(ApplicationServiceTest, AFailureIsTheUsersCancelOnlyAfterCancelInTheCurrentQrWindow) {
+  const std::string own = "The request failed.";
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."), own);
+  ASSERT_TRUE(Fire("qr-cancel"));
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."),
+            std::string(ApplicationService::UserCancelledText) + "nothing happened.");
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."), own);
+
+  Service().PerformCancelQrCodePolling();
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr again"));
+  EXPECT_EQ(Service().FailureMessage(own, "nothing happened."), own);
 }
 
 TEST_F(ApplicationServiceTest, AskingForTheCodeWithoutAnOpenQrWindowIsAnErrorResult) {
@@ -136,6 +172,7 @@ TEST_P(ConfirmationTest, OnlyYesConfirms) {
   ASSERT_TRUE(OnScreen("message-box"));
   EXPECT_THAT(renderer_.PageText(), HasSubstr("Delete it?"));
   EXPECT_FALSE(answer) << "the box holds its caller until it closes";
+  EXPECT_EQ((*Node("message-box-yes"))["p"]["autofocus"], false) << "Enter does not pick an answer";
   if (GetParam().button.empty()) {
     ASSERT_TRUE(Fire("dialog", "update:modelValue", false));
   } else {
@@ -165,6 +202,7 @@ TEST_F(ApplicationServiceTest, TheErrorBoxCompletesWhenClosedAndShowsItsTextAsTe
   EXPECT_THAT(text.dump(), HasSubstr("\"<b>bold</b> & <script>x()</script>\""));
   EXPECT_THAT(text.dump(), Not(HasSubstr("\"c\":\"b\"")));
   EXPECT_FALSE(Node("message-box-no")) << "one button only";
+  EXPECT_EQ((*Node("message-box-yes"))["p"]["autofocus"], true) << "Enter closes the box";
   ASSERT_TRUE(Fire("message-box-yes"));
   EXPECT_TRUE(closed);
 }

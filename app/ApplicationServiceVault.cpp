@@ -154,9 +154,11 @@ QCoro::Task<> ApplicationService::PerformReloadAsync(std::string path) {
   context.SetFolder(folder);
   Vm().MainScreenVm().ListVm().SetSearchErrorMessage({});
   if (folder->IsError()) {
-    const std::string message = *folder->ErrorMessage();
+    std::string message = *folder->ErrorMessage();
     folder->SetErrorMessage(std::string());
-    co_await ShowErrorAsync(message);
+    // A spinner saying the vault is opening beside the box that says it did not open would contradict it.
+    processing.Hide();
+    co_await ShowFailureAsync(std::move(message), "the vault folder '" + path + "' was not opened.");
   }
   OnVaultReloaded();
   processing.Hide();
@@ -224,7 +226,8 @@ QCoro::Task<> ApplicationService::PerformItemSaveClick() {
     // Back in the mode of the edit before the box shows, so that the screen behind it is the one to retry on.
     details.SetMode(mode);
     details.StateChangedCascade();
-    co_await ShowErrorAsync(result.Message().value_or("The item could not be saved."));
+    co_await ShowFailureAsync(result.Message().value_or("The item could not be saved."),
+                              "the item was not saved.");
     co_return;
   }
   // A new secret that the user hid before saving stays hidden; showing it now takes the phone, as for any
@@ -308,10 +311,11 @@ QCoro::Task<> ApplicationService::DoOpenAllSecrets() {
   const auto folder = Context().Folder();
   const auto result = co_await Context().ResourceOpenAllSecrets(*folder);
   if (result.IsError()) {
-    co_await ShowMessageBoxAsync(std::string(OperationErrorTitle), result.Message().value_or(""));
+    co_await ShowMessageBoxAsync(std::string(OperationErrorTitle),
+                                 FailureMessage(result.Message().value_or(""), "the secrets stay closed."));
   } else {
     co_await ShowMessageBoxAsync(std::string(OperationInformationTitle),
-                                 "Every secret of the folder is open.");
+                                 "Every secret of the folder is open. Select an item to see its secret.");
   }
 }
 

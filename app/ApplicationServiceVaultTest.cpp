@@ -74,6 +74,26 @@ TEST_F(ApplicationServiceVaultTest, ReloadShowsTheFirstItemAndARefusedFolderRefu
   EXPECT_EQ(Names().size(), 3u);
 }
 
+// The layers below report a cancel as a failed request to the relay; the user who pressed Cancel is told
+// plainly what did not happen, once, and a later failure without a cancel keeps its own message.
+TEST_F(ApplicationServiceVaultTest, ACancelInTheQrDialogIsReportedAsTheUsersCancel) {
+  SeedAndReload({"a"});
+  const std::string transport =
+      "The request to http://127.0.0.1:1/ failed with this explanation: The request was cancelled.";
+  phone_.failWith = transport;
+  app_.PerformCancelQrCodePolling();
+  Wait(app_.PerformReloadAsync(DataPath()));
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_EQ(dialogs_.boxes[0].title, ApplicationService::CancelledTitle);
+  EXPECT_EQ(dialogs_.boxes[0].text, std::string(ApplicationService::UserCancelledText) +
+                                        "the vault folder '" + DataPath() + "' was not opened.");
+
+  Wait(app_.PerformReloadAsync(DataPath()));
+  ASSERT_EQ(dialogs_.boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.boxes[1].title, ApplicationService::ErrorTitle);
+  EXPECT_NE(dialogs_.boxes[1].text.find(transport), std::string::npos) << dialogs_.boxes[1].text;
+}
+
 TEST_F(ApplicationServiceVaultTest, AFolderThatDidNotOpenLeavesTheRememberedSearchAndOrderAlone) {
   SeedAndReload({"a"});
   List().SearchCriteria().Keywords = "a";
@@ -102,8 +122,12 @@ TEST_F(ApplicationServiceVaultTest, TheBusyWindowIsHiddenHoweverAReloadEnds) {
   EXPECT_FALSE(popover.IsVisible);
 
   phone_.failWith = "refused";
+  std::vector<bool> busyBesideBox;
+  dialogs_.onBox = [&] { busyBesideBox.push_back(popover.IsVisible); };
   Wait(app_.PerformReloadAsync(DataPath()));
   EXPECT_FALSE(popover.IsVisible);
+  EXPECT_EQ(busyBesideBox, std::vector<bool>{false}) << "the error box shows without the busy spinner";
+  dialogs_.onBox = nullptr;
   phone_.failWith.reset();
 
   // A damaged folder key file fails the open with an exception, which the caller shows.

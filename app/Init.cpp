@@ -6,6 +6,16 @@
 
 namespace Tavri::App::PasswordManager::Components {
 
+namespace {
+
+// A reason quoted from a parser may end without a full stop; the advice after it starts a new sentence.
+std::string AsSentence(std::string text) {
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
+}  // namespace
+
 QCoro::Task<> Init::OnAfterRenderAsync(bool firstRender) {
   if (!firstRender) {
     co_return;
@@ -26,7 +36,8 @@ QCoro::Task<> Init::RunStartUp() {
     } catch (const SettingsFileError& error) {
       // Default settings would be saved over the user's file at the next confirmation: stop here instead.
       app.SetReadOnlyRun(true);
-      Fail(std::string(SettingsFailedText) + error.what() + " " + std::string(SettingsAdviceText));
+      Fail(std::string(SettingsFailedText) + AsSentence(error.what()) + " " +
+           std::string(SettingsAdviceText));
       co_return;
     }
   }
@@ -56,6 +67,7 @@ QCoro::Task<> Init::RunStartUp() {
   }
 
   statusText_ = std::string(VaultText);
+  vaultStage_ = true;
   StateChanged();
   const std::string dataPath = app.Settings()->DataPath().value_or(std::string());
   std::string failure;
@@ -82,15 +94,14 @@ ViewNode Init::Render(RenderContext& /*context*/) {
       .Prop("maxWidth", 720)
       .TestId("init-page");
   if (!errorText_) {
-    sheet.Child(ViewNode("div")
-                    .Class("d-flex align-center")
-                    .Children({
-                        ViewNode("VProgressCircular")
-                            .Prop("indeterminate", true)
-                            .Prop("color", "primary")
-                            .Class("mr-4"),
-                        ViewNode("div").Class("text-h6").TestId("init-status").Child(statusText_),
-                    }));
+    ViewNode row("div");
+    row.Class("d-flex align-center");
+    if (!vaultStage_) {
+      row.Child(
+          ViewNode("VProgressCircular").Prop("indeterminate", true).Prop("color", "primary").Class("mr-4"));
+    }
+    row.Child(ViewNode("div").Class("text-h6").TestId("init-status").Child(statusText_));
+    sheet.Child(std::move(row));
   } else {
     sheet.Child(ViewNode("VAlert")
                     .Prop("type", "error")

@@ -17,8 +17,10 @@ class Init : public VorkelComponentBase {
  public:
   static constexpr std::string_view StartingText = "Starting up. Please wait...";
   static constexpr std::string_view RelayText = "Connecting to the relay...";
-  static constexpr std::string_view VaultText = "Opening the vault. Approve the request on your phone.";
-  static constexpr std::string_view SettingsFailedText = "The settings file could not be read. ";
+  // While the vault opens, the busy pop-over and the QR dialog say what is going on; the page only says
+  // what it waits for, without a spinner of its own.
+  static constexpr std::string_view VaultText = "Waiting for the vault to open.";
+  static constexpr std::string_view SettingsFailedText = "There is a problem with the settings file. ";
   static constexpr std::string_view SettingsAdviceText =
       "The file was left as it is. Correct or remove it, then start the application again.";
   static constexpr std::string_view RelayFailedText = "The relay could not be reached: ";
@@ -37,6 +39,7 @@ class Init : public VorkelComponentBase {
   void Fail(std::string text);
 
   std::string statusText_ = std::string(StartingText);
+  bool vaultStage_ = false;
   std::optional<std::string> errorText_;
 };
 

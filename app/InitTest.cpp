@@ -107,6 +107,11 @@ TEST_F(StartUpTest, AnUnreadableSettingsFileStopsOnTheStartUpPageAndIsLeftAsItIs
   ASSERT_TRUE(WaitFor("init-error"));
   EXPECT_THAT(Text("init-error"), HasSubstr(Init::SettingsFailedText));
   EXPECT_THAT(Text("init-error"), HasSubstr(SettingsFile().string()));
+  // The parser's reason ends as a sentence before the advice starts, and nothing is said twice.
+  EXPECT_THAT(Text("init-error"), HasSubstr(". " + std::string(Init::SettingsAdviceText)));
+  const std::string text = Text("init-error");
+  const size_t first = text.find("could not be read");
+  EXPECT_EQ(text.find("could not be read", first + 1), std::string::npos) << text;
   EXPECT_EQ(ReadFile(SettingsFile()), "{\"DataPath\": <b>");
   EXPECT_TRUE(Service().ReadOnlyRun());
   EXPECT_FALSE(FindNode("settings-confirmation-page"));

@@ -24,10 +24,13 @@ ViewNode MainLayout::RenderAppBar() {
   bar.Child(ViewNode("VAppBarNavIcon").TestId("drawer-toggle").On("click", [this] { DrawerToggle(); }));
   bar.Child(ViewNode("VAppBarTitle").TestId("app-title").Child(LayoutFrame::Title()));
   bar.Child(ViewNode("VSpacer"));
+  // A long path is cut short in a narrow window; the whole of it shows under the pointer.
+  const std::string folder = LayoutFrame::FolderText(App());
   bar.Child(ViewNode("div")
                 .Class("text-body-2 mr-2 tavri-folder")
                 .TestId("folder-path")
-                .Child(LayoutFrame::FolderText(App())));
+                .Prop("title", folder)
+                .Child(folder));
   ViewNode menu("VMenu");
   menu.Slot("activator", {ViewNode("VBtn").Prop("icon", "mdi-dots-vertical").TestId("app-menu")});
   ViewNode list("VList");

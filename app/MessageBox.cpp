@@ -50,6 +50,8 @@ ViewNode MessageBox::Render(RenderContext& /*context*/) {
   actions.Child(ViewNode("VBtn")
                     .Prop("color", "primary")
                     .Prop("variant", "flat")
+                    // A box with one answer takes Enter as OK; a question waits for the user to pick one.
+                    .Prop("autofocus", !noText_ && !cancelText_)
                     .TestId("message-box-yes")
                     .On("click", [this] { CloseWith(DialogResult::Ok(true)); })
                     .Child(yesText_));

@@ -157,11 +157,13 @@ ViewNode QrCommandDialog::RenderWaitView() {
 }
 
 ViewNode QrCommandDialog::RenderInputView() {
+  // Centred like the QR and wait views, so that the dialog does not jump sideways between them.
   ViewNode panel("div");
-  panel.TestId("qr-input-view");
+  panel.Class("d-flex flex-column align-center").TestId("qr-input-view");
   panel.Child(ViewNode("div").Class("text-h5 mb-2").Child(std::string(InputHeading)));
   ViewNode block("div");
-  block.Child(ViewNode("div").Class("text-body-2 mb-4").Child(std::string(InputText)));
+  block.Style("width: 100%; max-width: 360px;");
+  block.Child(ViewNode("div").Class("text-body-2 mb-4 text-center").Child(std::string(InputText)));
   block.Child(ViewNode("VTextField")
                   .Prop("label", std::string(InputLabel))
                   .Prop("variant", "outlined")
@@ -170,17 +172,27 @@ ViewNode QrCommandDialog::RenderInputView() {
                   .Prop("spellcheck", false)
                   .TestId("pairing-code")
                   .BindText("modelValue", userInput_,
-                            [this](std::optional<std::string> text) { userInput_ = std::move(text); })
+                            [this](std::optional<std::string> text) {
+                              const bool wasBlank = IsBlank(userInput_);
+                              userInput_ = std::move(text);
+                              // Continue comes alive (or goes dim) as the field stops (or starts) being
+                              // empty.
+                              if (IsBlank(userInput_) != wasBlank) StateChanged();
+                            })
                   .On("keydown", [this](ViewNode::Value event) -> QCoro::Task<> {
-                    if (event.is_object() && event.value("key", std::string()) == "Enter") {
+                    // An empty code cannot match the phone's: Enter before typing would only fail the
+                    // pairing.
+                    if (event.is_object() && event.value("key", std::string()) == "Enter" &&
+                        !IsBlank(userInput_)) {
                       co_await ContinueClick();
                     }
                   }));
   ViewNode actions("div");
-  actions.Class("d-flex ga-2");
+  actions.Class("d-flex justify-center ga-2");
   actions.Child(ViewNode("VBtn")
                     .Prop("color", "primary")
                     .Prop("variant", "flat")
+                    .Prop("disabled", IsBlank(userInput_))
                     .TestId("qr-continue")
                     .On("click", [this]() -> QCoro::Task<> { co_await ContinueClick(); })
                     .Child(std::string(ContinueText)));

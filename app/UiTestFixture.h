@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,7 @@ class FakeDialogService : public IDialogService {
     std::string text = std::holds_alternative<std::string>(content) ? std::get<std::string>(content)
                                                                     : std::get<ViewNode>(content).AllText();
     boxes.push_back({std::move(title), std::move(text), std::move(noText)});
+    if (onBox) onBox();
     std::optional<bool> answer = true;
     if (!answers.empty()) {
       answer = answers.front();
@@ -64,6 +66,8 @@ class FakeDialogService : public IDialogService {
 
   std::vector<Box> boxes;
   std::deque<std::optional<bool>> answers;
+  // Runs while each box is open, to see what is on screen beside it.
+  std::function<void()> onBox;
 };
 
 // The page's script functions: each call is recorded; a clipboard write succeeds unless told otherwise.

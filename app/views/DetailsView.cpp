@@ -157,6 +157,11 @@ ViewNode DetailsView::RenderContent(RenderContext& context, DetailsVm& vm, const
       .Prop("density", "compact")
       .BindText("modelValue", vm.ResourceName() ? std::optional(*vm.ResourceName()) : std::nullopt,
                 bindTo(&DetailsVm::SetResourceName));
+  if (vm.Mode() == EditMode::New) {
+    // A new item starts with its name: the field takes the focus, and a key of its own makes it a new field,
+    // since a field only takes the focus when it appears.
+    name.Key("item-name-new").Prop("autofocus", true);
+  }
   ViewNode type = field("VSelect", "item-type");
   type.Prop("label", ViewTexts::kTypeLabel)
       .Prop("density", "compact")

@@ -277,7 +277,8 @@ QCoro::Task<> SecretView::ShowPasswordClick() {
   auto folder = Context().Folder();
   const auto result = co_await Context().ResourceOpenSecret(*folder, *info);
   if (result.IsError()) {
-    co_await App().ShowErrorAsync(result.Message().value_or("The secret could not be opened."));
+    co_await App().ShowFailureAsync(result.Message().value_or("The secret could not be opened."),
+                                    "the secret stays hidden.");
     co_return;
   }
   // The details may show another item by now; only this item's view model is refreshed.

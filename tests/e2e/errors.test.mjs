@@ -27,7 +27,11 @@ e2eTest('a relay that cannot be reached: the error names the relay, nothing is w
   assert.match(message, /relay|localhost|connect/i, `the error names the relay: ${message}`);
   await app.screenshot('relay-unreachable');
   assert.deepEqual(withoutLock(await home.snapshot()), before);
-  await app.click('message-box-yes');
+  // The box's only button has the focus: Enter closes it.
+  await app.page.waitForFunction(() => document.activeElement?.dataset.testid === 'message-box-yes',
+    { timeout: 5000 });
+  await app.press('Enter');
+  await app.page.waitForFunction(() => !document.querySelector('[data-testid="message-box"]'), { timeout: 5000 });
   await app.find('main-page');
   await app.click('drawer-toggle');
   await app.find('nav-settings');

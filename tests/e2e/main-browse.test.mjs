@@ -143,6 +143,9 @@ e2eTest('browse, search and sort fifty items; sort order and list width survive 
       < 0.05;
   }, { timeout: 10000, polling: 50 });
   const widthBefore = await listWidth();
+  // A narrow list still gives the name column room to be read.
+  const nameColumn = await app.page.$eval('.item-table .item-head:nth-child(3)', (th) => th.getBoundingClientRect().width);
+  assert.ok(nameColumn >= 90, `the name column is ${nameColumn} px wide`);
   await app.screenshot('splitter-moved');
 
   await app.close();

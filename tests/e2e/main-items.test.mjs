@@ -53,6 +53,7 @@ e2eTest('details without the phone, the secret with one approval, edits with the
     const { app, phone, home } = await openVault(h, { items: seedItems });
     await select(app, 'Bravo');
     await assertNoApprovalAsked(app);
+    await assertWholeWindow(app);
     assert.equal(await fieldValue(app, 'item-username'), 'bob');
     assert.equal(await fieldValue(app, 'item-notes'), 'second');
     assert.equal(await app.exists('secret-password'), false);
@@ -103,6 +104,9 @@ e2eTest('details without the phone, the secret with one approval, edits with the
     // A new item needs one approval and becomes the selected row.
     await app.click('item-new');
     assert.equal(await mode(app), 'New item');
+    // The cursor waits in the new item's name field.
+    await app.page.waitForFunction(() => document.activeElement?.closest('[data-testid="item-name"]'),
+      { timeout: 5000 });
     await app.type('item-name', 'Echo');
     await app.type('item-username', 'eve');
     await app.type('secret-password', 'echo-pw');
@@ -252,6 +256,16 @@ e2eTest('secret file content: import from a typed path, export to a new path onl
     assert.ok(copied.startsWith(home.dataDir), copied);
   });
 
+// The main screen fits the window: the window itself does not scroll and the list's footer is in view.
+async function assertWholeWindow(app) {
+  const fit = await app.page.evaluate(() => {
+    const main = document.querySelector('.tavri-main');
+    const footer = document.querySelector('.item-list-footer').getBoundingClientRect();
+    return { overflow: main.scrollHeight - main.clientHeight, footerBottom: footer.bottom, height: innerHeight };
+  });
+  assert.ok(fit.overflow <= 0 && fit.footerBottom <= fit.height, JSON.stringify(fit));
+}
+
 async function assertNoDialog(app) {
   await new Promise((r) => setTimeout(r, 300));
   assert.equal(await overlayOpen(app), false);
@@ -273,6 +287,8 @@ e2eTest('a reload while another page is shown reaches no main-screen component, 
     await app.click('nav-settings');
     await app.find('settings-page');
     assert.equal(await app.exists('main-screen'), false);
+    // A short page leaves the window without a scroll bar.
+    assert.equal(await app.page.$eval('.tavri-main', (m) => m.scrollHeight - m.clientHeight), 0);
 
     await app.click('drawer-toggle');
     await new Promise((resolve) => setTimeout(resolve, 500));
@@ -297,7 +313,7 @@ e2eTest('a reload while another page is shown reaches no main-screen component, 
 
 e2eTest('opening all secrets asks the phone once; items shown afterwards show their secret without it',
   async (h) => {
-    const { app, phone } = await openVault(h, { items: seedItems });
+    const { app, phone, home } = await openVault(h, { items: seedItems });
     await app.click('app-menu');
     await app.find('menu-open-all');
     await new Promise((resolve) => setTimeout(resolve, 350));
@@ -311,4 +327,20 @@ e2eTest('opening all secrets asks the phone once; items shown afterwards show th
     await select(app, 'Charlie');
     await waitForField(app, 'secret-password', 'charlie-pw');
     await assertNoApprovalAsked(app, 500);
+
+    // A narrow window cuts the folder path short, not the application's name; the path shows in full on hover.
+    await app.page.setViewport({ width: 800, height: 600 });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const bar = await app.page.evaluate(() => {
+      const title = document.querySelector('[data-testid="app-title"] .v-toolbar-title__placeholder');
+      const folder = document.querySelector('[data-testid="folder-path"]');
+      return { titleCut: title.scrollWidth > title.clientWidth, folderCut: folder.scrollWidth > folder.clientWidth,
+        folderWidth: folder.clientWidth, tip: folder.title,
+        gap: folder.getBoundingClientRect().left - title.getBoundingClientRect().right };
+    });
+    await app.screenshot('narrow-window');
+    await assertWholeWindow(app);
+    assert.equal(bar.titleCut, false, 'the title is whole');
+    assert.ok(bar.folderCut && bar.folderWidth > 100 && bar.gap >= 8, JSON.stringify(bar));
+    assert.ok(bar.tip.startsWith(home.dataDir), bar.tip);
   });

@@ -20,6 +20,9 @@ for (const where of ['QR view', 'pairing-code view']) {
       const phone = await h.phone();
       const app = await h.app({ home });
       const qr = await app.readQr();
+      // One busy indicator: the pop-over's; the start-up page behind the dialog has no spinner of its own.
+      assert.equal(await app.page.$$eval('[data-testid="init-page"] .v-progress-circular', (n) => n.length), 0);
+      assert.equal(await app.page.$$eval('.tavri-popover .v-progress-circular', (n) => n.length), 1);
       await tryToDismiss(app);
       if (where === 'pairing-code view') {
         await phone.readQr(qr);
@@ -37,6 +40,10 @@ for (const where of ['QR view', 'pairing-code view']) {
       assert.equal(await app.exists('qr-dialog'), false);
       const message = await app.text('message-box-text');
       assert.match(message, /folder/i, `the error names what failed: ${message}`);
+      // The user's own cancel, said plainly: not a failed request to the relay.
+      assert.match(message, /^You cancelled the request/, message);
+      assert.doesNotMatch(message, /http|explanation/, message);
+      assert.equal(await app.text('message-box-title'), 'Request cancelled');
       await app.screenshot(`after-cancel-${where}`);
       await app.click('message-box-yes');
       // The application stays usable: the main page with its menu.

@@ -1,7 +1,7 @@
 // The one generic renderer of the window: it draws the view trees that the application sends through the
 // web channel with Vue and Vuetify, and sends the events of the drawn elements back as (handler id, value).
 // Texts are always text nodes: nothing here turns a text into markup.
-import { createApp, defineComponent, h, mergeProps, ref, shallowReactive, watch } from 'vue';
+import { createApp, defineComponent, h, mergeProps, ref, shallowReactive, watch, withDirectives } from 'vue';
 import { createVuetify } from 'vuetify';
 import * as vuetifyComponents from 'vuetify/components';
 import 'vuetify/styles';
@@ -133,6 +133,14 @@ function drawChildren(list) {
   return (list ?? []).map((child) => draw(child));
 }
 
+// Focus on mount for an element with the autofocus prop whose component does not take that prop itself (a
+// button): the browser's own autofocus attribute only acts once per page load, not in a dialog shown later.
+const focusOnMount = {
+  mounted(el) {
+    el.focus({ preventScroll: true });
+  },
+};
+
 function drawElement(node, extraProps) {
   const element = node.c;
   const props = mergeProps(safeProps(element, node.p), extraProps);
@@ -143,13 +151,16 @@ function drawElement(node, extraProps) {
   if (!component) {
     return h('span', { class: 'text-error' }, `Unknown element ${element}`);
   }
+  const focus = props.autofocus === true && !(component.props && 'autofocus' in component.props);
+  if (focus) delete props.autofocus;
   const slots = {};
   if (node.ch) slots.default = () => drawChildren(node.ch);
   for (const [name, content] of Object.entries(node.s ?? {})) {
     // Slot props (an activator's listeners and attributes) go onto the slot's top elements.
     slots[name] = (slotProps) => content.map((child) => draw(child, slotProps?.props));
   }
-  return h(component, props, slots);
+  const vnode = h(component, props, slots);
+  return focus ? withDirectives(vnode, [[focusOnMount]]) : vnode;
 }
 
 function draw(node, extraProps) {
