@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     window.show();
     Hybrid::TerminationSignal termination([&window] { window.close(); });
     exitCode = QApplication::exec();
+    dialogs.CancelAll();
     renderer.Clear();
   }
   return exitCode;
