@@ -223,6 +223,24 @@ TEST_F(ApplicationServiceTest, MessageBoxesTakeTheCallersTitleAndAnswerTrueOnlyF
   EXPECT_EQ(answer, false);
 }
 
+TEST_F(ApplicationServiceTest, CancellingAllDialogsEndsEveryWaitAlsoForADialogOpenedOnTheWay) {
+  std::optional<bool> answer;
+  bool errorShown = false;
+  auto run = [](ApplicationService& app, std::optional<bool>& out, bool& shown) -> QCoro::Task<> {
+    out = co_await app.ShowMessageBoxAsync("Export", std::string("text"));
+    // Goes on with another dialog, as a start-up that fails does.
+    co_await app.ShowErrorAsync("failed");
+    shown = true;
+  };
+  auto runner = run(Service(), answer, errorShown);
+  ASSERT_TRUE(OnScreen("message-box"));
+  dialogs_.CancelAll();
+  EXPECT_EQ(answer, false);
+  EXPECT_TRUE(errorShown);
+  EXPECT_TRUE(runner.isReady());
+  EXPECT_TRUE(dialogs_.OpenDialogs().empty());
+}
+
 TEST_F(ApplicationServiceTest, ThePopoverShowsOnlyWhenAskedAndKeepsAMessageSetWhileHidden) {
   ApplicationSingleton otherProcess;
   ApplicationService bare(dialogs_, navigation_, script_, otherProcess,

@@ -69,6 +69,17 @@ QCoro::Task<std::optional<bool>> DialogService::ShowMessageBox(std::string title
   co_return result.Data;
 }
 
+void DialogService::CancelAll() {
+  // A waiter that goes on may open a dialog again; one that always does must not keep the window open.
+  constexpr int MaxRounds = 100;
+  for (int round = 0; round < MaxRounds && !open_.empty(); ++round) {
+    const std::vector<std::shared_ptr<Reference>> open = open_;
+    for (const std::shared_ptr<Reference>& dialog : open) {
+      dialog->Close(DialogResult::Cancel());
+    }
+  }
+}
+
 void DialogService::AddProvider(DialogProvider* provider) {
   if (std::find(providers_.begin(), providers_.end(), provider) == providers_.end()) {
     providers_.push_back(provider);

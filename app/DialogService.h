@@ -62,6 +62,11 @@ class DialogService : public IDialogService {
 
   const std::vector<std::shared_ptr<Reference>>& OpenDialogs() const { return open_; }
 
+  // Closes every open dialog as cancelled, also those that their waiters open on the way: a window that
+  // closes answers no dialog, and a coroutine still waiting for one would never end. Called while the
+  // services the waiters use still exist.
+  void CancelAll();
+
   void AddProvider(DialogProvider* provider);
   void RemoveProvider(DialogProvider* provider);
 

@@ -139,7 +139,11 @@ class WindowFixture : public testing::Test {
     renderer_.SetApp(service_.get());
     renderer_.SetErrorHandler([this](const std::string& message) { errors_.push_back(message); });
   }
-  ~WindowFixture() override { renderer_.Clear(); }
+  ~WindowFixture() override {
+    // As the application does when its window closes.
+    dialogs_.CancelAll();
+    renderer_.Clear();
+  }
 
   std::filesystem::path Documents() const { return temp_.Path() / "Documents"; }
   ApplicationService& Service() { return *service_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <openssl/crypto.h>
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -31,6 +32,10 @@ auto RunOnWorker(Function function, QThreadPool* pool = QThreadPool::globalInsta
     } catch (...) {
       promise->setException(std::current_exception());
     }
+    // The pool's threads outlive main(). Left to the thread's end, OpenSSL's state of this thread (random
+    // generators, error queue) would be freed by a thread that ends while OpenSSL's exit handler frees the
+    // same state, twice, or not at all. Each task gives it back instead.
+    OPENSSL_thread_stop();
     promise->finish();
   });
   co_return co_await future;

@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
     window.show();
     Hybrid::TerminationSignal termination([&window] { window.close(); });
     exitCode = QApplication::exec();
+    // A wait for the pairing code ends first: the session then goes on, and may open an error box, while
+    // the service is whole rather than inside its destructor; then every open dialog is cancelled.
+    service.Dispose();
+    dialogs.CancelAll();
     renderer.Clear();
   }
   return exitCode;

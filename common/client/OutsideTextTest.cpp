@@ -26,5 +26,13 @@ TEST(OutsideTextTest, QuotesAShortPrefixWithoutSplittingACharacter) {
   }
 }
 
+TEST(OutsideTextTest, StrayContinuationBytesCountAsCharactersSoTheQuoteStaysShort) {
+  // Not UTF-8: nothing but continuation bytes, then continuation bytes beyond what a lead byte announced.
+  EXPECT_EQ(OutsideText::Prefix(std::string(1000, '\xAB'), 3), "\xAB\xAB\xAB...");
+  EXPECT_EQ(OutsideText::Prefix("\xC3\xA9\xA9\xA9x", 2), "\xC3\xA9\xA9...");
+  // A four-byte character is still kept whole.
+  EXPECT_EQ(OutsideText::Prefix("\xF0\x9F\x94\x91\xF0\x9F\x94\x91", 1), "\xF0\x9F\x94\x91...");
+}
+
 }  // namespace
 }  // namespace Vorkel::Common::Client

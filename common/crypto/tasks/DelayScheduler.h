@@ -3,6 +3,7 @@
 #include <chrono>
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 #include "common/crypto/tasks/CancellationTokenSource.h"
 
@@ -37,6 +38,10 @@ class QtDelayScheduler : public IDelayScheduler {
 };
 
 struct DelayAwaitable {
+  // Not an aggregate on purpose: GCC 12 destroys a brace-initialised aggregate awaited as a temporary
+  // (co_await DelayAwaitable{pending}) twice, which drops a reference to the pending wait too many.
+  explicit DelayAwaitable(std::shared_ptr<PendingDelay> wait) : pending(std::move(wait)) {}
+
   std::shared_ptr<PendingDelay> pending;
   bool await_ready() const noexcept { return pending->done_; }
   void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiting_ = handle; }
