@@ -68,7 +68,10 @@ struct ItemRead {
 
 // Reads, decrypts and parses item files into new items, with the keys that the list sorts them by; runs on a
 // worker.
-std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths, CryptoKey folderKey, QLocale locale) {
+// The paths are the folder prefix followed by each file's name.
+std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths,
+                                    const std::shared_ptr<const std::string>& folderPrefix,
+                                    CryptoKey folderKey, QLocale locale) {
   WipedOnExit wipeKey(folderKey);
   const QCollator collator(locale);
   std::vector<ItemRead> items;
@@ -80,8 +83,8 @@ std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths, CryptoKey f
       Bytes plaintext = CryptoUtils::SymDecrypt(encrypted, folderKey);
       WipedOnExit wipePlaintext(plaintext);
       auto info = std::make_shared<ResourceInfo>();
-      info->SetTavriFile(path.string());
       info->SetIdFromTavriFileName(path.filename().string());
+      info->SetTavriFolder(folderPrefix);
       info->SetResourceData(Vorkel::Common::Proto::Create<Proto::ResourceData>(plaintext));
       auto keys = SearchedList::MakeSortKeys(collator, *info);
       items.push_back({std::move(info), std::move(keys)});
@@ -154,6 +157,8 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   const auto paths = VaultFiles::ListItemFiles(folderPath);
   list->Reserve(paths.size());
   const CryptoKey& folderKey = *folder->FolderKey();
+  // As the listing names the files.
+  const auto folderPrefix = std::make_shared<const std::string>((fs::path(folderPath) / "").string());
   const size_t shares =
       std::clamp<size_t>(paths.size() / kMinItemsPerShare, 1, kMaxReadTasks * kSharesPerTask);
   std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
@@ -163,9 +168,9 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
     const size_t start = paths.size() * share / shares;
     const size_t end = paths.size() * (share + 1) / shares;
     batches.push_back(RunOnWorker(
-        [batch = std::span<const fs::path>(paths).subspan(start, end - start), folderKey,
+        [batch = std::span<const fs::path>(paths).subspan(start, end - start), folderPrefix, folderKey,
          locale = list->CollationLocale()]() mutable {
-          return ReadItemFiles(batch, std::move(folderKey), locale);
+          return ReadItemFiles(batch, folderPrefix, std::move(folderKey), locale);
         },
         &readers_));
   }

@@ -9,7 +9,7 @@ bool HasAny(const std::optional<TextMatches>& matches) { return matches && !matc
 }  // namespace
 
 bool SearchedItem::IsMatch() const {
-  return HasAny(nameMatches_) || HasAny(usernameMatches_) || HasAny(notesMatches_);
+  return matches_ && (HasAny(matches_->name) || HasAny(matches_->username) || HasAny(matches_->notes));
 }
 
 }  // namespace Tavri::App::PasswordManager::Client

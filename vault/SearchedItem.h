@@ -26,25 +26,43 @@ class SearchedItem {
 
   const std::shared_ptr<Client::ResourceItem>& ResourceItem() const { return item_; }
 
-  const std::optional<TextMatches>& NameMatches() const { return nameMatches_; }
-  void SetNameMatches(std::optional<TextMatches> matches) { nameMatches_ = std::move(matches); }
-  const std::optional<TextMatches>& UsernameMatches() const { return usernameMatches_; }
-  void SetUsernameMatches(std::optional<TextMatches> matches) { usernameMatches_ = std::move(matches); }
-  const std::optional<TextMatches>& NotesMatches() const { return notesMatches_; }
-  void SetNotesMatches(std::optional<TextMatches> matches) { notesMatches_ = std::move(matches); }
+  const std::optional<TextMatches>& NameMatches() const { return matches_ ? matches_->name : kNone; }
+  void SetNameMatches(std::optional<TextMatches> matches) { Set(&Matches::name, std::move(matches)); }
+  const std::optional<TextMatches>& UsernameMatches() const { return matches_ ? matches_->username : kNone; }
+  void SetUsernameMatches(std::optional<TextMatches> matches) { Set(&Matches::username, std::move(matches)); }
+  const std::optional<TextMatches>& NotesMatches() const { return matches_ ? matches_->notes : kNone; }
+  void SetNotesMatches(std::optional<TextMatches> matches) { Set(&Matches::notes, std::move(matches)); }
 
   // Hand the collections over, so that a search can refill them without allocating.
-  std::optional<TextMatches> TakeNameMatches() { return std::exchange(nameMatches_, std::nullopt); }
-  std::optional<TextMatches> TakeUsernameMatches() { return std::exchange(usernameMatches_, std::nullopt); }
-  std::optional<TextMatches> TakeNotesMatches() { return std::exchange(notesMatches_, std::nullopt); }
+  std::optional<TextMatches> TakeNameMatches() { return Take(&Matches::name); }
+  std::optional<TextMatches> TakeUsernameMatches() { return Take(&Matches::username); }
+  std::optional<TextMatches> TakeNotesMatches() { return Take(&Matches::notes); }
 
   bool IsMatch() const;
 
  private:
+  struct Matches {
+    std::optional<TextMatches> name;
+    std::optional<TextMatches> username;
+    std::optional<TextMatches> notes;
+  };
+  static inline const std::optional<TextMatches> kNone;
+
+  void Set(std::optional<TextMatches> Matches::*field, std::optional<TextMatches> matches) {
+    if (!matches_) {
+      if (!matches) return;
+      matches_ = std::make_unique<Matches>();
+    }
+    (*matches_).*field = std::move(matches);
+  }
+  std::optional<TextMatches> Take(std::optional<TextMatches> Matches::*field) {
+    return matches_ ? std::exchange((*matches_).*field, std::nullopt) : std::nullopt;
+  }
+
   std::shared_ptr<Client::ResourceItem> item_;
-  std::optional<TextMatches> nameMatches_;
-  std::optional<TextMatches> usernameMatches_;
-  std::optional<TextMatches> notesMatches_;
+  // Made with the first matches: a folder opens with an entry for every item and none of them has matches
+  // until a search, so that the three collections would be most of an entry's size.
+  std::unique_ptr<Matches> matches_;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -35,6 +35,9 @@ bool IsKnown(SortBy order) {
                                       " is not known.");
 }
 
+// How many rows ahead a search asks for the texts, so that they are in the cache when it reaches them.
+constexpr size_t kPrefetchAhead = 4;
+
 // Each matching entry's matches, field by field, out of the search's shared buffer.
 std::optional<TextMatches> Slice(const TextMatches& buffer, size_t begin, size_t end,
                                  std::optional<TextMatches>&& reused) {
@@ -161,15 +164,7 @@ void SearchedList::SyncIndex() {
       if (!SearchIndex::IsCurrent(index_[i], info)) index_.Refresh(i, info);
     }
   }
-  if (index_.Size() < allItems_.size()) {
-    size_t bytes = 0;
-    for (size_t i = index_.Size(); i < allItems_.size(); ++i) {
-      if (const auto* info = allItems_[i]->ResourceInfo().get()) {
-        bytes += info->Username().size() + info->Notes().size() + info->Name().size();
-      }
-    }
-    index_.Reserve(allItems_.size(), bytes);
-  }
+  index_.Reserve(allItems_.size());
   for (size_t i = index_.Size(); i < allItems_.size(); ++i) index_.Append(allItems_[i]->ResourceInfo().get());
   indexEdits_ = edits;
 }
@@ -201,6 +196,7 @@ ResponseModel<> SearchedList::Search() {
   };
   bool complete = true;
   for (size_t i = 0; i < index_.Size(); ++i) {
+    if (i + kPrefetchAhead < index_.Size()) index_.Prefetch(index_[i + kPrefetchAhead]);
     const auto& row = index_[i];
     if (!row.info) continue;
     if (narrowing && row.missedSearch == searchCount_) continue;
