@@ -25,6 +25,28 @@ Client::SecretWrapper& ResourceInfo::SecretWrapper() const {
   return *secretWrapper_;
 }
 
+const std::optional<std::string>& ResourceInfo::ErrorMessage() const {
+  return errorMessage_ ? *errorMessage_ : None<std::string>();
+}
+
+void ResourceInfo::SetErrorMessage(std::optional<std::string> message) {
+  if (!errorMessage_) {
+    if (!message) return;
+    errorMessage_ = std::make_unique<std::optional<std::string>>();
+  }
+  *errorMessage_ = std::move(message);
+}
+
+std::vector<Proto::Attachment>& ResourceInfo::Attachments() {
+  if (!attachments_) attachments_ = std::make_unique<std::vector<Proto::Attachment>>();
+  return *attachments_;
+}
+
+const std::vector<Proto::Attachment>& ResourceInfo::Attachments() const {
+  static const std::vector<Proto::Attachment> none;
+  return attachments_ ? *attachments_ : none;
+}
+
 void ResourceInfo::SetId(std::string id) {
   KeepTavriFile();
   id_ = std::move(id);

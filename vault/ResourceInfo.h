@@ -55,12 +55,12 @@ class ResourceInfo {
   // Made on first use: a folder holds many items whose secrets are never opened.
   Client::SecretWrapper& SecretWrapper() const;
 
-  const std::optional<std::string>& ErrorMessage() const { return errorMessage_; }
-  void SetErrorMessage(std::optional<std::string> message) { errorMessage_ = std::move(message); }
-  bool IsError() const { return errorMessage_ && !errorMessage_->empty(); }
+  const std::optional<std::string>& ErrorMessage() const;
+  void SetErrorMessage(std::optional<std::string> message);
+  bool IsError() const { return errorMessage_ && *errorMessage_ && !(*errorMessage_)->empty(); }
 
-  std::vector<Proto::Attachment>& Attachments() { return attachments_; }
-  const std::vector<Proto::Attachment>& Attachments() const { return attachments_; }
+  std::vector<Proto::Attachment>& Attachments();
+  const std::vector<Proto::Attachment>& Attachments() const;
 
   bool IsNew() const { return isNew_; }
   void SetIsNew(bool value) { isNew_ = value; }
@@ -116,8 +116,9 @@ class ResourceInfo {
   // The item file's full path, or with tavriInFolder_ the prefix of its folder; null while unknown.
   std::shared_ptr<const std::string> tavriPlace_;
   mutable std::unique_ptr<Client::SecretWrapper> secretWrapper_;
-  std::optional<std::string> errorMessage_;
-  std::vector<Proto::Attachment> attachments_;
+  // Made when set: a folder holds many items and few have an error or attachments in memory.
+  std::unique_ptr<std::optional<std::string>> errorMessage_;
+  std::unique_ptr<std::vector<Proto::Attachment>> attachments_;
   bool tavriInFolder_ = false;
   bool isNew_ = false;
   bool isModified_ = false;
