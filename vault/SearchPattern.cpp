@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Tavri::App::PasswordManager::Client {
 
@@ -199,7 +200,14 @@ bool SearchPattern::FindAllInValidUtf8(std::string_view text, TextMatches& match
   return FindAllValid(text, matches, true) == Outcome::Done;
 }
 
-SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, TextMatches& matches,
+bool SearchPattern::FindAllInValidUtf8(std::string_view text, PackedMatches& matches) const {
+  if (!compiled_) return true;
+  if (PastDeadline()) return false;
+  return FindAllValid(text, matches, true) == Outcome::Done;
+}
+
+template <class Matches>
+SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, Matches& matches,
                                                    bool valid) const {
   Utf16Cursor cursor(text);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled_->matchData);
@@ -235,7 +243,12 @@ SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, TextMa
     const size_t start = ovector[0];
     const size_t end = std::max(ovector[0], ovector[1]);
     const qsizetype startUnits = cursor.At(start);
-    matches.push_back({startUnits, cursor.At(end) - startUnits});
+    const qsizetype lengthUnits = cursor.At(end) - startUnits;
+    if constexpr (std::is_same_v<Matches, PackedMatches>) {
+      matches.push_back({static_cast<uint32_t>(startUnits), static_cast<uint32_t>(lengthUnits)});
+    } else {
+      matches.push_back({startUnits, lengthUnits});
+    }
     previousEmpty = start == end;
     offset = end;
   }

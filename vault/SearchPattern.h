@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,17 @@ class SearchPattern {
   // The same for a text known to be valid UTF-8, which the matcher then need not check.
   bool FindAllInValidUtf8(std::string_view text, TextMatches& matches) const;
 
+  // A match in half the space, for a text of at most 2^32 - 1 bytes (so also of UTF-16 code units).
+  struct PackedMatch {
+    uint32_t start;
+    uint32_t length;
+  };
+  // Grows in blocks: a search of a large list keeps every match until it is complete, and a growing array
+  // would hold up to twice that and briefly three times.
+  using PackedMatches = std::deque<PackedMatch>;
+  // The same as FindAllInValidUtf8, for a text of at most 2^32 - 1 bytes.
+  bool FindAllInValidUtf8(std::string_view text, PackedMatches& matches) const;
+
   static constexpr std::string_view kTooComplexText =
       "The search pattern is too complex: matching it takes too long. Simplify it, for example by avoiding "
       "repeats inside repeats such as (a+)+.";
@@ -54,7 +67,8 @@ class SearchPattern {
   struct Compiled;
   enum class Outcome { Done, TooComplex, NotUtf8 };
 
-  Outcome FindAllValid(std::string_view text, TextMatches& matches, bool checked) const;
+  template <class Matches>
+  Outcome FindAllValid(std::string_view text, Matches& matches, bool checked) const;
 
   bool PastDeadline() const;
 

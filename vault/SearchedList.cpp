@@ -39,11 +39,15 @@ bool IsKnown(SortBy order) {
 constexpr size_t kPrefetchAhead = 4;
 
 // Each matching entry's matches, field by field, out of the search's shared buffer.
-std::optional<TextMatches> Slice(const TextMatches& buffer, size_t begin, size_t end,
+std::optional<TextMatches> Slice(const SearchPattern::PackedMatches& buffer, size_t begin, size_t end,
                                  std::optional<TextMatches>&& reused) {
   TextMatches matches = reused ? std::move(*reused) : TextMatches{};
-  matches.assign(buffer.begin() + static_cast<ptrdiff_t>(begin),
-                 buffer.begin() + static_cast<ptrdiff_t>(end));
+  matches.clear();
+  matches.reserve(end - begin);
+  for (auto at = buffer.begin() + static_cast<ptrdiff_t>(begin);
+       at != buffer.begin() + static_cast<ptrdiff_t>(end); ++at) {
+    matches.push_back({at->start, at->length});
+  }
   return matches;
 }
 
@@ -181,18 +185,20 @@ ResponseModel<> SearchedList::Search() {
   // The matches are found first and kept aside, so that a pattern that turns out too complex changes nothing.
   pattern.StartSearch(allItems_.size());
   hits_.clear();
-  matchBuffer_.clear();
+  // Every match until the search is complete, in blocks that go back as soon as it is: the sort that follows
+  // a search then has their room.
+  SearchPattern::PackedMatches matchBuffer;
   // Every empty text gives the same matches; many user names and notes are empty.
-  TextMatches inEmptyText;
+  SearchPattern::PackedMatches inEmptyText;
   if (!pattern.IsEmpty() && !pattern.FindAllInValidUtf8({}, inEmptyText)) {
     return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   }
   const auto find = [&](std::string_view text) {
     if (text.empty()) {
-      matchBuffer_.insert(matchBuffer_.end(), inEmptyText.begin(), inEmptyText.end());
+      matchBuffer.insert(matchBuffer.end(), inEmptyText.begin(), inEmptyText.end());
       return true;
     }
-    return pattern.FindAllInValidUtf8(text, matchBuffer_);
+    return pattern.FindAllInValidUtf8(text, matchBuffer);
   };
   bool complete = true;
   for (size_t i = 0; i < index_.Size(); ++i) {
@@ -200,30 +206,30 @@ ResponseModel<> SearchedList::Search() {
     const auto& row = index_[i];
     if (!row.info) continue;
     if (narrowing && row.missedSearch == searchCount_) continue;
-    const size_t begin = matchBuffer_.size();
+    const size_t begin = matchBuffer.size();
     Hit hit{i, 0, 0, 0};
     if (pattern.IsEmpty()) {
       // The empty pattern matches at every position; one empty match says as much as all of them.
-      matchBuffer_.insert(matchBuffer_.end(), 3, TextMatch{});
+      matchBuffer.insert(matchBuffer.end(), 3, SearchPattern::PackedMatch{});
       hit = {i, begin + 1, begin + 2, begin + 3};
     } else {
       if (!find(index_.Username(row))) {
         complete = false;
         break;
       }
-      hit.usernameEnd = matchBuffer_.size();
+      hit.usernameEnd = matchBuffer.size();
       if (!find(index_.Notes(row))) {
         complete = false;
         break;
       }
-      hit.notesEnd = matchBuffer_.size();
+      hit.notesEnd = matchBuffer.size();
       if (!find(index_.Name(row))) {
         complete = false;
         break;
       }
-      hit.nameEnd = matchBuffer_.size();
+      hit.nameEnd = matchBuffer.size();
     }
-    if (matchBuffer_.size() > begin) hits_.push_back(hit);
+    if (matchBuffer.size() > begin) hits_.push_back(hit);
   }
   if (!complete) return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   // Past the last entry, so that the walk below needs no end test.
@@ -273,10 +279,10 @@ ResponseModel<> SearchedList::Search() {
     entry.listed_ = searched.get();
     row.linked = true;
     searched->SetUsernameMatches(
-        Slice(matchBuffer_, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
+        Slice(matchBuffer, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
     searched->SetNotesMatches(
-        Slice(matchBuffer_, hit->usernameEnd, hit->notesEnd, searched->TakeNotesMatches()));
-    searched->SetNameMatches(Slice(matchBuffer_, hit->notesEnd, hit->nameEnd, searched->TakeNameMatches()));
+        Slice(matchBuffer, hit->usernameEnd, hit->notesEnd, searched->TakeNotesMatches()));
+    searched->SetNameMatches(Slice(matchBuffer, hit->notesEnd, hit->nameEnd, searched->TakeNameMatches()));
     begin = hit->nameEnd;
     results.push_back(std::move(searched));
     resultRows_.push_back(static_cast<uint32_t>(i));

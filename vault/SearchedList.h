@@ -15,6 +15,7 @@
 #include "vault/ResourceItem.h"
 #include "vault/SearchCriteria.h"
 #include "vault/SearchIndex.h"
+#include "vault/SearchPattern.h"
 #include "vault/SearchTexts.h"
 #include "vault/SearchedItem.h"
 #include "vault/UtcDateTime.h"
@@ -159,7 +160,6 @@ class SearchedList {
   bool ranksStale_ = true;
   // Reused by every search.
   std::vector<Hit> hits_;
-  TextMatches matchBuffer_;
   mutable SearchTexts emptyTexts_;
   // Raised whenever an item's texts are made again, so that the ranks are made again before the next sort.
   mutable uint64_t textsGeneration_ = 1;
