@@ -36,7 +36,7 @@ bool IsKnown(SortBy order) {
 }
 
 // How many rows ahead a search asks for the texts, so that they are in the cache when it reaches them.
-constexpr size_t kPrefetchAhead = 4;
+constexpr size_t kPrefetchAhead = 16;
 
 // Each matching entry's matches, field by field, out of the search's shared buffer.
 std::optional<TextMatches> Slice(const SearchPattern::PackedMatches& buffer, size_t begin, size_t end,
@@ -202,7 +202,10 @@ ResponseModel<> SearchedList::Search() {
   };
   bool complete = true;
   for (size_t i = 0; i < index_.Size(); ++i) {
-    if (i + kPrefetchAhead < index_.Size()) index_.Prefetch(index_[i + kPrefetchAhead]);
+    if (i + kPrefetchAhead < index_.Size()) {
+      const auto& ahead = index_[i + kPrefetchAhead];
+      if (!narrowing || ahead.missedSearch != searchCount_) index_.Prefetch(ahead);
+    }
     const auto& row = index_[i];
     if (!row.info) continue;
     if (narrowing && row.missedSearch == searchCount_) continue;
