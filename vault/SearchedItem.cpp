@@ -2,14 +2,6 @@
 
 namespace Tavri::App::PasswordManager::Client {
 
-namespace {
-
-bool HasAny(const std::optional<TextMatches>& matches) { return matches && !matches->empty(); }
-
-}  // namespace
-
-bool SearchedItem::IsMatch() const {
-  return matches_ && (HasAny(matches_->name) || HasAny(matches_->username) || HasAny(matches_->notes));
-}
+bool SearchedItem::IsMatch() const { return hasMatches_ && !matches_.empty(); }
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -2,9 +2,12 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
+#include <span>
 #include <vector>
 
 namespace Tavri::App::PasswordManager::Client {
@@ -19,6 +22,29 @@ struct TextMatch {
 };
 using TextMatches = std::vector<TextMatch>;
 
+// The matches in one field of a result entry, read where the entry keeps them; equal to a collection that
+// holds the same matches.
+class TextMatchesView {
+ public:
+  explicit TextMatchesView(std::span<const TextMatch> matches) : matches_(matches) {}
+
+  auto begin() const { return matches_.begin(); }
+  auto end() const { return matches_.end(); }
+  size_t size() const { return matches_.size(); }
+  bool empty() const { return matches_.empty(); }
+  const TextMatch& operator[](size_t at) const { return matches_[at]; }
+
+  friend bool operator==(const TextMatchesView& a, const TextMatchesView& b) {
+    return std::ranges::equal(a.matches_, b.matches_);
+  }
+  friend bool operator==(const TextMatchesView& a, const TextMatches& b) {
+    return std::ranges::equal(a.matches_, b);
+  }
+
+ private:
+  std::span<const TextMatch> matches_;
+};
+
 // An entry of the result list, with where the pattern matched.
 class SearchedItem {
  public:
@@ -26,43 +52,38 @@ class SearchedItem {
 
   const std::shared_ptr<Client::ResourceItem>& ResourceItem() const { return item_; }
 
-  const std::optional<TextMatches>& NameMatches() const { return matches_ ? matches_->name : kNone; }
-  void SetNameMatches(std::optional<TextMatches> matches) { Set(&Matches::name, std::move(matches)); }
-  const std::optional<TextMatches>& UsernameMatches() const { return matches_ ? matches_->username : kNone; }
-  void SetUsernameMatches(std::optional<TextMatches> matches) { Set(&Matches::username, std::move(matches)); }
-  const std::optional<TextMatches>& NotesMatches() const { return matches_ ? matches_->notes : kNone; }
-  void SetNotesMatches(std::optional<TextMatches> matches) { Set(&Matches::notes, std::move(matches)); }
+  // None until a search has set the matches.
+  std::optional<TextMatchesView> NameMatches() const { return Field(notesEnd_, matches_.size()); }
+  std::optional<TextMatchesView> UsernameMatches() const { return Field(0, usernameEnd_); }
+  std::optional<TextMatchesView> NotesMatches() const { return Field(usernameEnd_, notesEnd_); }
 
-  // Hand the collections over, so that a search can refill them without allocating.
-  std::optional<TextMatches> TakeNameMatches() { return Take(&Matches::name); }
-  std::optional<TextMatches> TakeUsernameMatches() { return Take(&Matches::username); }
-  std::optional<TextMatches> TakeNotesMatches() { return Take(&Matches::notes); }
+  // Sets the matches of all three fields, from one run of matches: the user name's, then the notes', then the
+  // name's, the first two as long as given. Reuses the room of the earlier matches.
+  template <class Iterator, class Convert>
+  void SetMatches(Iterator begin, Iterator end, size_t usernameCount, size_t notesCount, Convert convert) {
+    matches_.clear();
+    matches_.reserve(static_cast<size_t>(end - begin));
+    for (; begin != end; ++begin) matches_.push_back(convert(*begin));
+    usernameEnd_ = static_cast<uint32_t>(usernameCount);
+    notesEnd_ = static_cast<uint32_t>(usernameCount + notesCount);
+    hasMatches_ = true;
+  }
 
   bool IsMatch() const;
 
  private:
-  struct Matches {
-    std::optional<TextMatches> name;
-    std::optional<TextMatches> username;
-    std::optional<TextMatches> notes;
-  };
-  static inline const std::optional<TextMatches> kNone;
-
-  void Set(std::optional<TextMatches> Matches::*field, std::optional<TextMatches> matches) {
-    if (!matches_) {
-      if (!matches) return;
-      matches_ = std::make_unique<Matches>();
-    }
-    (*matches_).*field = std::move(matches);
-  }
-  std::optional<TextMatches> Take(std::optional<TextMatches> Matches::*field) {
-    return matches_ ? std::exchange((*matches_).*field, std::nullopt) : std::nullopt;
+  std::optional<TextMatchesView> Field(size_t begin, size_t end) const {
+    if (!hasMatches_) return std::nullopt;
+    return TextMatchesView(std::span<const TextMatch>(matches_).subspan(begin, end - begin));
   }
 
   std::shared_ptr<Client::ResourceItem> item_;
-  // Made with the first matches: a folder opens with an entry for every item and none of them has matches
-  // until a search, so that the three collections would be most of an entry's size.
-  std::unique_ptr<Matches> matches_;
+  // The three fields' matches one after another: a folder of many items keeps one collection per matching
+  // entry instead of three and their holder.
+  TextMatches matches_;
+  uint32_t usernameEnd_ = 0;
+  uint32_t notesEnd_ = 0;
+  bool hasMatches_ = false;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

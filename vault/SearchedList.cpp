@@ -38,19 +38,6 @@ bool IsKnown(SortBy order) {
 // How many rows ahead a search asks for the texts, so that they are in the cache when it reaches them.
 constexpr size_t kPrefetchAhead = 16;
 
-// Each matching entry's matches, field by field, out of the search's shared buffer.
-std::optional<TextMatches> Slice(const SearchPattern::PackedMatches& buffer, size_t begin, size_t end,
-                                 std::optional<TextMatches>&& reused) {
-  TextMatches matches = reused ? std::move(*reused) : TextMatches{};
-  matches.clear();
-  matches.reserve(end - begin);
-  for (auto at = buffer.begin() + static_cast<ptrdiff_t>(begin);
-       at != buffer.begin() + static_cast<ptrdiff_t>(end); ++at) {
-    matches.push_back({at->start, at->length});
-  }
-  return matches;
-}
-
 // The six orders over any kind of key: the collation keys of two items, or their ranks.
 template <class Keys>
 int CompareBy(SortBy order, const Keys& a, const Keys& b) {
@@ -281,11 +268,11 @@ ResponseModel<> SearchedList::Search() {
     entry.SetSearchedItem(searched);
     entry.listed_ = searched.get();
     row.linked = true;
-    searched->SetUsernameMatches(
-        Slice(matchBuffer, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
-    searched->SetNotesMatches(
-        Slice(matchBuffer, hit->usernameEnd, hit->notesEnd, searched->TakeNotesMatches()));
-    searched->SetNameMatches(Slice(matchBuffer, hit->notesEnd, hit->nameEnd, searched->TakeNameMatches()));
+    searched->SetMatches(matchBuffer.begin() + static_cast<ptrdiff_t>(begin),
+                         matchBuffer.begin() + static_cast<ptrdiff_t>(hit->nameEnd), hit->usernameEnd - begin,
+                         hit->notesEnd - hit->usernameEnd, [](const SearchPattern::PackedMatch& match) {
+                           return TextMatch{match.start, match.length};
+                         });
     begin = hit->nameEnd;
     results.push_back(std::move(searched));
     resultRows_.push_back(static_cast<uint32_t>(i));
