@@ -197,33 +197,31 @@ ResponseModel<> SearchedList::Search() {
     if (!row.info) continue;
     if (narrowing && row.missedSearch == searchCount_) continue;
     const size_t begin = matchBuffer.size();
-    Hit hit{i, 0, 0, 0};
+    Hit hit{static_cast<uint32_t>(i), 0, 0, 0};
     if (pattern.IsEmpty()) {
       // The empty pattern matches at every position; one empty match says as much as all of them.
       matchBuffer.insert(matchBuffer.end(), 3, SearchPattern::PackedMatch{});
-      hit = {i, begin + 1, begin + 2, begin + 3};
+      hit = {static_cast<uint32_t>(i), 1, 1, 1};
     } else {
-      if (!find(index_.Username(row))) {
+      // A field has fewer matches than its text has bytes, and an item file is far smaller than 4 GB.
+      size_t mark = begin;
+      const auto found = [&](std::string_view text, uint32_t& count) {
+        if (!find(text)) return false;
+        count = static_cast<uint32_t>(matchBuffer.size() - mark);
+        mark = matchBuffer.size();
+        return true;
+      };
+      if (!found(index_.Username(row), hit.username) || !found(index_.Notes(row), hit.notes) ||
+          !found(index_.Name(row), hit.name)) {
         complete = false;
         break;
       }
-      hit.usernameEnd = matchBuffer.size();
-      if (!find(index_.Notes(row))) {
-        complete = false;
-        break;
-      }
-      hit.notesEnd = matchBuffer.size();
-      if (!find(index_.Name(row))) {
-        complete = false;
-        break;
-      }
-      hit.nameEnd = matchBuffer.size();
     }
     if (matchBuffer.size() > begin) hits_.push_back(hit);
   }
   if (!complete) return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   // Past the last entry, so that the walk below needs no end test.
-  hits_.push_back({allItems_.size(), 0, 0, 0});
+  hits_.push_back({static_cast<uint32_t>(allItems_.size()), 0, 0, 0});
 
   ++searchCount_;
   if (listedByAdditions_) {
@@ -234,7 +232,6 @@ ResponseModel<> SearchedList::Search() {
   results.reserve(hits_.size());
   results_.clear();
   resultRows_.clear();
-  size_t begin = 0;
   auto hit = hits_.begin();
   // Only the entries that match, and those that the last search linked, are reached through their pointers.
   for (size_t i = 0; i < index_.Size(); ++i) {
@@ -268,12 +265,14 @@ ResponseModel<> SearchedList::Search() {
     entry.SetSearchedItem(searched);
     entry.listed_ = searched.get();
     row.linked = true;
-    searched->SetMatches(matchBuffer.begin() + static_cast<ptrdiff_t>(begin),
-                         matchBuffer.begin() + static_cast<ptrdiff_t>(hit->nameEnd), hit->usernameEnd - begin,
-                         hit->notesEnd - hit->usernameEnd, [](const SearchPattern::PackedMatch& match) {
-                           return TextMatch{match.start, match.length};
-                         });
-    begin = hit->nameEnd;
+    // The entry's matches are the first ones left: they are taken off, and the buffer gives back its blocks
+    // as the entries take their copies.
+    const auto first = matchBuffer.begin();
+    const auto last = first + static_cast<ptrdiff_t>(size_t{hit->username} + hit->notes + hit->name);
+    searched->SetMatches(first, last, hit->username, hit->notes, [](const SearchPattern::PackedMatch& match) {
+      return TextMatch{match.start, match.length};
+    });
+    matchBuffer.erase(first, last);
     results.push_back(std::move(searched));
     resultRows_.push_back(static_cast<uint32_t>(i));
     ++hit;

@@ -110,12 +110,12 @@ class SearchedList {
     uint32_t typeId;
   };
 
-  // Where one matching entry's matches lie in matchBuffer_ during a search.
+  // A matching entry and how many matches each of its fields has, in the order of the search's buffer.
   struct Hit {
-    size_t index;
-    size_t usernameEnd;
-    size_t notesEnd;
-    size_t nameEnd;
+    uint32_t index;
+    uint32_t username;
+    uint32_t notes;
+    uint32_t name;
   };
 
   std::vector<std::shared_ptr<ResourceItem>> allItems_;
