@@ -7,7 +7,8 @@
 #include <QString>
 
 #include <algorithm>
-#include <type_traits>
+#include <limits>
+#include <stdexcept>
 
 namespace Tavri::App::PasswordManager::Client {
 
@@ -182,7 +183,12 @@ bool SearchPattern::PastDeadline() const {
   return std::chrono::steady_clock::now() > deadline_;
 }
 
+void SearchPattern::RefuseLongerThanMatchesCount(std::string_view text) {
+  if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("The text is too long.");
+}
+
 bool SearchPattern::FindAll(std::string_view text, TextMatches& matches) const {
+  RefuseLongerThanMatchesCount(text);
   if (!compiled_) return true;
   if (PastDeadline()) return false;
   const auto outcome = FindAllValid(text, matches, false);
@@ -195,12 +201,14 @@ bool SearchPattern::FindAll(std::string_view text, TextMatches& matches) const {
 }
 
 bool SearchPattern::FindAllInValidUtf8(std::string_view text, TextMatches& matches) const {
+  RefuseLongerThanMatchesCount(text);
   if (!compiled_) return true;
   if (PastDeadline()) return false;
   return FindAllValid(text, matches, true) == Outcome::Done;
 }
 
-bool SearchPattern::FindAllInValidUtf8(std::string_view text, PackedMatches& matches) const {
+bool SearchPattern::FindAllInValidUtf8(std::string_view text, MatchBuffer& matches) const {
+  RefuseLongerThanMatchesCount(text);
   if (!compiled_) return true;
   if (PastDeadline()) return false;
   return FindAllValid(text, matches, true) == Outcome::Done;
@@ -244,11 +252,7 @@ SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, Matche
     const size_t end = std::max(ovector[0], ovector[1]);
     const qsizetype startUnits = cursor.At(start);
     const qsizetype lengthUnits = cursor.At(end) - startUnits;
-    if constexpr (std::is_same_v<Matches, PackedMatches>) {
-      matches.push_back({static_cast<uint32_t>(startUnits), static_cast<uint32_t>(lengthUnits)});
-    } else {
-      matches.push_back({startUnits, lengthUnits});
-    }
+    matches.push_back({static_cast<uint32_t>(startUnits), static_cast<uint32_t>(lengthUnits)});
     previousEmpty = start == end;
     offset = end;
   }

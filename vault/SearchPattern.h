@@ -47,16 +47,11 @@ class SearchPattern {
   // The same for a text known to be valid UTF-8, which the matcher then need not check.
   bool FindAllInValidUtf8(std::string_view text, TextMatches& matches) const;
 
-  // A match in half the space, for a text of at most 2^32 - 1 bytes (so also of UTF-16 code units).
-  struct PackedMatch {
-    uint32_t start;
-    uint32_t length;
-  };
   // Grows in blocks: a search of a large list keeps every match until it is complete, and a growing array
   // would hold up to twice that and briefly three times.
-  using PackedMatches = std::deque<PackedMatch>;
-  // The same as FindAllInValidUtf8, for a text of at most 2^32 - 1 bytes.
-  bool FindAllInValidUtf8(std::string_view text, PackedMatches& matches) const;
+  using MatchBuffer = std::deque<TextMatch>;
+  // The same as FindAllInValidUtf8, into a buffer for a whole search.
+  bool FindAllInValidUtf8(std::string_view text, MatchBuffer& matches) const;
 
   static constexpr std::string_view kTooComplexText =
       "The search pattern is too complex: matching it takes too long. Simplify it, for example by avoiding "
@@ -71,6 +66,8 @@ class SearchPattern {
   Outcome FindAllValid(std::string_view text, Matches& matches, bool checked) const;
 
   bool PastDeadline() const;
+  // Matches count in 32 bits; the search index holds no longer text.
+  static void RefuseLongerThanMatchesCount(std::string_view text);
 
   std::unique_ptr<Compiled> compiled_;
   std::optional<std::string> error_;

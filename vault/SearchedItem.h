@@ -14,10 +14,11 @@ namespace Tavri::App::PasswordManager::Client {
 
 class ResourceItem;
 
-// Where the search pattern matched in one field, in UTF-16 code units as the page counts them.
+// Where the search pattern matched in one field, in UTF-16 code units as the page counts them. A searched
+// text has at most 2^32 - 1 bytes (the search index refuses longer ones), so also at most as many units.
 struct TextMatch {
-  qsizetype Start = 0;
-  qsizetype Length = 0;
+  uint32_t Start = 0;
+  uint32_t Length = 0;
   friend bool operator==(const TextMatch&, const TextMatch&) = default;
 };
 using TextMatches = std::vector<TextMatch>;
@@ -59,11 +60,9 @@ class SearchedItem {
 
   // Sets the matches of all three fields, from one run of matches: the user name's, then the notes', then the
   // name's, the first two as long as given. Reuses the room of the earlier matches.
-  template <class Iterator, class Convert>
-  void SetMatches(Iterator begin, Iterator end, size_t usernameCount, size_t notesCount, Convert convert) {
-    matches_.clear();
-    matches_.reserve(static_cast<size_t>(end - begin));
-    for (; begin != end; ++begin) matches_.push_back(convert(*begin));
+  template <class Iterator>
+  void SetMatches(Iterator begin, Iterator end, size_t usernameCount, size_t notesCount) {
+    matches_.assign(begin, end);
     usernameEnd_ = static_cast<uint32_t>(usernameCount);
     notesEnd_ = static_cast<uint32_t>(usernameCount + notesCount);
     hasMatches_ = true;

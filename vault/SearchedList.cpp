@@ -174,9 +174,9 @@ ResponseModel<> SearchedList::Search() {
   hits_.clear();
   // Every match until the search is complete, in blocks that go back as soon as it is: the sort that follows
   // a search then has their room.
-  SearchPattern::PackedMatches matchBuffer;
+  SearchPattern::MatchBuffer matchBuffer;
   // Every empty text gives the same matches; many user names and notes are empty.
-  SearchPattern::PackedMatches inEmptyText;
+  SearchPattern::MatchBuffer inEmptyText;
   if (!pattern.IsEmpty() && !pattern.FindAllInValidUtf8({}, inEmptyText)) {
     return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   }
@@ -200,7 +200,7 @@ ResponseModel<> SearchedList::Search() {
     Hit hit{static_cast<uint32_t>(i), 0, 0, 0};
     if (pattern.IsEmpty()) {
       // The empty pattern matches at every position; one empty match says as much as all of them.
-      matchBuffer.insert(matchBuffer.end(), 3, SearchPattern::PackedMatch{});
+      matchBuffer.insert(matchBuffer.end(), 3, TextMatch{});
       hit = {static_cast<uint32_t>(i), 1, 1, 1};
     } else {
       // A field has fewer matches than its text has bytes, and an item file is far smaller than 4 GB.
@@ -269,9 +269,7 @@ ResponseModel<> SearchedList::Search() {
     // as the entries take their copies.
     const auto first = matchBuffer.begin();
     const auto last = first + static_cast<ptrdiff_t>(size_t{hit->username} + hit->notes + hit->name);
-    searched->SetMatches(first, last, hit->username, hit->notes, [](const SearchPattern::PackedMatch& match) {
-      return TextMatch{match.start, match.length};
-    });
+    searched->SetMatches(first, last, hit->username, hit->notes);
     matchBuffer.erase(first, last);
     results.push_back(std::move(searched));
     resultRows_.push_back(static_cast<uint32_t>(i));
