@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <span>
 #include <stdexcept>
 
 #include "common/crypto/KeyGeneration.h"
@@ -66,22 +65,26 @@ struct ItemRead {
   SortKeys keys;
 };
 
-// Reads, decrypts and parses item files into new items, with the keys that the list sorts them by; runs on a
-// worker.
-std::vector<ItemRead> ReadItemFiles(std::span<const fs::path> paths, CryptoKey folderKey, QLocale locale) {
+// Reads, decrypts and parses the item files of these names in the folder (its path given as a prefix that ends
+// with a separator) into new items, with the keys that the list sorts them by; runs on a worker.
+std::vector<ItemRead> ReadItemFiles(const VaultFiles::ItemFileNames& names, size_t begin, size_t end,
+                                    const std::shared_ptr<const std::string>& folderPrefix,
+                                    CryptoKey folderKey, QLocale locale) {
   WipedOnExit wipeKey(folderKey);
   const QCollator collator(locale);
   std::vector<ItemRead> items;
-  items.reserve(paths.size());
-  for (const auto& path : paths) {
+  items.reserve(end - begin);
+  for (size_t at = begin; at < end; ++at) {
+    const std::string_view name = names[at];
+    const fs::path path = *folderPrefix + std::string(name);
     try {
       const auto encrypted = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
           VaultFiles::ReadWholeFile(path));
       Bytes plaintext = CryptoUtils::SymDecrypt(encrypted, folderKey);
       WipedOnExit wipePlaintext(plaintext);
       auto info = std::make_shared<ResourceInfo>();
-      info->SetTavriFile(path.string());
-      info->SetIdFromTavriFileName(path.filename().string());
+      info->SetIdFromTavriFileName(name);
+      info->SetTavriFolder(folderPrefix);
       info->SetResourceData(Vorkel::Common::Proto::Create<Proto::ResourceData>(plaintext));
       auto keys = SearchedList::MakeSortKeys(collator, *info);
       items.push_back({std::move(info), std::move(keys)});
@@ -139,10 +142,10 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   if (fs::exists(fs::symlink_status(keyFile, error))) {
     auto loading = LoadExistingFolderKey(*folder, keyFile);
     co_await std::move(loading);
-  } else if (const auto itemFiles = VaultFiles::ListItemFiles(folderPath); !itemFiles.empty()) {
+  } else if (const auto itemFiles = VaultFiles::ListItemFileNames(folderPath); !itemFiles.Empty()) {
     // A new key could not open these items, and items saved under it would not open with the lost one.
     folder->SetErrorMessage("The folder key file '" + keyFile + "' is missing, but the folder holds " +
-                            std::to_string(itemFiles.size()) +
+                            std::to_string(itemFiles.Size()) +
                             " item files. Restore the key file from a backup; no new key was made.");
   } else {
     auto creation = CreateNewFolderKey(*folder, keyFile);
@@ -151,21 +154,22 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   if (folder->IsError()) co_return folder;
 
   auto list = std::make_unique<Client::SearchedList>();
-  const auto paths = VaultFiles::ListItemFiles(folderPath);
-  list->Reserve(paths.size());
+  const auto names = VaultFiles::ListItemFileNames(folderPath);
+  list->Reserve(names.Size());
   const CryptoKey& folderKey = *folder->FolderKey();
+  // As the listing names the files.
+  const auto folderPrefix = std::make_shared<const std::string>((fs::path(folderPath) / "").string());
   const size_t shares =
-      std::clamp<size_t>(paths.size() / kMinItemsPerShare, 1, kMaxReadTasks * kSharesPerTask);
+      std::clamp<size_t>(names.Size() / kMinItemsPerShare, 1, kMaxReadTasks * kSharesPerTask);
   std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
-  // The paths outlive every task: all of them are awaited below. The pool runs the shares in the order
+  // The names outlive every task: all of them are awaited below. The pool runs the shares in the order
   // started, kMaxReadTasks at a time.
   for (size_t share = 0; share < shares; ++share) {
-    const size_t start = paths.size() * share / shares;
-    const size_t end = paths.size() * (share + 1) / shares;
+    const size_t start = names.Size() * share / shares;
+    const size_t end = names.Size() * (share + 1) / shares;
     batches.push_back(RunOnWorker(
-        [batch = std::span<const fs::path>(paths).subspan(start, end - start), folderKey,
-         locale = list->CollationLocale()]() mutable {
-          return ReadItemFiles(batch, std::move(folderKey), locale);
+        [&names, start, end, folderPrefix, folderKey, locale = list->CollationLocale()]() mutable {
+          return ReadItemFiles(names, start, end, folderPrefix, std::move(folderKey), locale);
         },
         &readers_));
   }

@@ -25,11 +25,63 @@ Client::SecretWrapper& ResourceInfo::SecretWrapper() const {
   return *secretWrapper_;
 }
 
+const std::optional<std::string>& ResourceInfo::ErrorMessage() const {
+  return errorMessage_ ? *errorMessage_ : None<std::string>();
+}
+
+void ResourceInfo::SetErrorMessage(std::optional<std::string> message) {
+  if (!errorMessage_) {
+    if (!message) return;
+    errorMessage_ = std::make_unique<std::optional<std::string>>();
+  }
+  *errorMessage_ = std::move(message);
+}
+
+std::vector<Proto::Attachment>& ResourceInfo::Attachments() {
+  if (!attachments_) attachments_ = std::make_unique<std::vector<Proto::Attachment>>();
+  return *attachments_;
+}
+
+const std::vector<Proto::Attachment>& ResourceInfo::Attachments() const {
+  static const std::vector<Proto::Attachment> none;
+  return attachments_ ? *attachments_ : none;
+}
+
+void ResourceInfo::SetId(std::string id) {
+  KeepTavriFile();
+  id_ = std::move(id);
+}
+
 void ResourceInfo::SetIdFromTavriFileName(std::string_view fileName) {
+  KeepTavriFile();
   if (fileName.ends_with(VaultNames::kItemFileExtension)) {
     fileName.remove_suffix(VaultNames::kItemFileExtension.size());
   }
   id_ = std::string(fileName);
+}
+
+std::optional<std::string> ResourceInfo::TavriFile() const {
+  if (!tavriPlace_) return std::nullopt;
+  if (!tavriInFolder_) return *tavriPlace_;
+  std::string path = *tavriPlace_;
+  path += id_;
+  path += VaultNames::kItemFileExtension;
+  return path;
+}
+
+void ResourceInfo::SetTavriFile(std::optional<std::string> path) {
+  tavriPlace_ = path ? std::make_shared<const std::string>(std::move(*path)) : nullptr;
+  tavriInFolder_ = false;
+}
+
+void ResourceInfo::SetTavriFolder(std::shared_ptr<const std::string> folderPrefix) {
+  tavriPlace_ = std::move(folderPrefix);
+  tavriInFolder_ = tavriPlace_ != nullptr;
+}
+
+void ResourceInfo::KeepTavriFile() {
+  // A new id names another file; the item's file stays the one it was read from.
+  if (tavriInFolder_) SetTavriFile(TavriFile());
 }
 
 std::string ResourceInfo::TavriFileName() const { return id_ + std::string(VaultNames::kItemFileExtension); }

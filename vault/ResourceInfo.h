@@ -39,25 +39,28 @@ class ResourceInfo {
   static uint64_t CountEdit() { return editCount_.fetch_add(1, std::memory_order_acq_rel) + 1; }
 
   const std::string& Id() const { return id_; }
-  void SetId(std::string id) { id_ = std::move(id); }
+  void SetId(std::string id);
   // The id is the name without the item-file extension, or the whole name when it has none.
   void SetIdFromTavriFileName(std::string_view fileName);
 
   // The full path of the item's file, once known.
-  const std::optional<std::string>& TavriFile() const { return tavriFile_; }
-  void SetTavriFile(std::optional<std::string> path) { tavriFile_ = std::move(path); }
+  std::optional<std::string> TavriFile() const;
+  void SetTavriFile(std::optional<std::string> path);
+  // The item's file is its file name (TavriFileName) in this folder, given as a prefix that ends with a
+  // separator. The items of a folder share the one prefix instead of each holding its own full path.
+  void SetTavriFolder(std::shared_ptr<const std::string> folderPrefix);
   // The id followed by the item-file extension.
   std::string TavriFileName() const;
 
   // Made on first use: a folder holds many items whose secrets are never opened.
   Client::SecretWrapper& SecretWrapper() const;
 
-  const std::optional<std::string>& ErrorMessage() const { return errorMessage_; }
-  void SetErrorMessage(std::optional<std::string> message) { errorMessage_ = std::move(message); }
-  bool IsError() const { return errorMessage_ && !errorMessage_->empty(); }
+  const std::optional<std::string>& ErrorMessage() const;
+  void SetErrorMessage(std::optional<std::string> message);
+  bool IsError() const { return errorMessage_ && *errorMessage_ && !(*errorMessage_)->empty(); }
 
-  std::vector<Proto::Attachment>& Attachments() { return attachments_; }
-  const std::vector<Proto::Attachment>& Attachments() const { return attachments_; }
+  std::vector<Proto::Attachment>& Attachments();
+  const std::vector<Proto::Attachment>& Attachments() const;
 
   bool IsNew() const { return isNew_; }
   void SetIsNew(bool value) { isNew_ = value; }
@@ -99,6 +102,7 @@ class ResourceInfo {
   std::string CreatedString() const;
 
  private:
+  void KeepTavriFile();
   Proto::ResourceData& Change() {
     revision_ = CountEdit();
     return resourceData_;
@@ -109,10 +113,13 @@ class ResourceInfo {
   Proto::ResourceData resourceData_;
   uint64_t revision_ = 0;
   std::string id_;
-  std::optional<std::string> tavriFile_;
+  // The item file's full path, or with tavriInFolder_ the prefix of its folder; null while unknown.
+  std::shared_ptr<const std::string> tavriPlace_;
   mutable std::unique_ptr<Client::SecretWrapper> secretWrapper_;
-  std::optional<std::string> errorMessage_;
-  std::vector<Proto::Attachment> attachments_;
+  // Made when set: a folder holds many items and few have an error or attachments in memory.
+  std::unique_ptr<std::optional<std::string>> errorMessage_;
+  std::unique_ptr<std::vector<Proto::Attachment>> attachments_;
+  bool tavriInFolder_ = false;
   bool isNew_ = false;
   bool isModified_ = false;
   bool isSecretOpen_ = false;

@@ -133,6 +133,27 @@ TEST(ResourceInfoTest, IdFromFileName) {
   }
 }
 
+// An item read from a folder names its file by the folder's shared prefix and its id; a later change of id
+// keeps the file it was read from, as a full path does.
+TEST(ResourceInfoTest, FileInAFolderIsThePrefixAndTheIdUntilTheIdChanges) {
+  const auto folder = std::make_shared<const std::string>("/vault/data/");
+  ResourceInfo info;
+  EXPECT_FALSE(info.TavriFile().has_value());
+  info.SetIdFromTavriFileName("abc" + std::string(VaultNames::kItemFileExtension));
+  info.SetTavriFolder(folder);
+  const std::string file = "/vault/data/abc" + std::string(VaultNames::kItemFileExtension);
+  EXPECT_EQ(info.TavriFile(), file);
+  info.SetId("xyz");
+  EXPECT_EQ(info.TavriFile(), file);
+  info.SetTavriFolder(folder);
+  EXPECT_EQ(info.TavriFile(), "/vault/data/xyz" + std::string(VaultNames::kItemFileExtension));
+  info.SetTavriFile("/elsewhere/f");
+  info.SetId("again");
+  EXPECT_EQ(info.TavriFile(), "/elsewhere/f");
+  info.SetTavriFile(std::nullopt);
+  EXPECT_FALSE(info.TavriFile().has_value());
+}
+
 TEST(ResourceInfoTest, CreatedStringIsEmptyWithoutACreationTime) {
   ResourceInfo info;
   EXPECT_EQ(info.CreatedString(), "");

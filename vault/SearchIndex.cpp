@@ -66,12 +66,14 @@ bool SearchIndex::IsValidUtf8(std::string_view text) {
 
 uint32_t SearchIndex::Store(std::string_view text) {
   if (IsValidUtf8(text)) {
-    if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("The text is too long.");
     texts_.append(text);
     return static_cast<uint32_t>(text.size());
   }
   // Decoding replaces every invalid sequence, so the result is valid UTF-8.
   const QByteArray repaired = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
+  if (static_cast<size_t>(repaired.size()) > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("The text is too long.");
+  }
   texts_.append(repaired.data(), static_cast<size_t>(repaired.size()));
   return static_cast<uint32_t>(repaired.size());
 }
@@ -79,27 +81,39 @@ uint32_t SearchIndex::Store(std::string_view text) {
 SearchIndex::Row SearchIndex::Make(const ResourceInfo* info) {
   Row row;
   row.info = info;
-  row.offset = texts_.size();
   if (!info) return row;
   row.revision = info->Revision();
-  row.usernameLength = Store(info->Username());
-  row.notesLength = Store(info->Notes());
-  row.nameLength = Store(info->Name());
+  const std::string& username = info->Username();
+  const std::string& notes = info->Notes();
+  const std::string& name = info->Name();
+  constexpr size_t kLongest = std::numeric_limits<uint32_t>::max();
+  if (username.size() > kLongest || notes.size() > kLongest || name.size() > kLongest) {
+    throw std::length_error("The text is too long.");
+  }
+  if (IsValidUtf8(username) && IsValidUtf8(notes) && IsValidUtf8(name)) {
+    row.username = username.data();
+    row.notes = notes.data();
+    row.name = name.data();
+    row.usernameLength = static_cast<uint32_t>(username.size());
+    row.notesLength = static_cast<uint32_t>(notes.size());
+    row.nameLength = static_cast<uint32_t>(name.size());
+    return row;
+  }
+  row.repaired = true;
+  row.offset = texts_.size();
+  row.usernameLength = Store(username);
+  row.notesLength = Store(notes);
+  row.nameLength = Store(name);
   return row;
 }
 
-void SearchIndex::Reserve(size_t rows, size_t textBytes) {
-  rows_.reserve(rows);
-  // Growing by appending would leave up to as much again unused, which for the texts of a large folder is
-  // many megabytes.
-  texts_.reserve(texts_.size() + textBytes);
-}
+void SearchIndex::Reserve(size_t rows) { rows_.reserve(rows); }
 
 void SearchIndex::Append(const ResourceInfo* info) { rows_.push_back(Make(info)); }
 
 void SearchIndex::Refresh(size_t at, const ResourceInfo* info) {
   auto& row = rows_[at];
-  unused_ += row.usernameLength + row.notesLength + row.nameLength;
+  if (row.repaired) unused_ += row.usernameLength + row.notesLength + row.nameLength;
   const bool linked = row.linked;
   row = Make(info);
   row.linked = linked;
@@ -108,7 +122,7 @@ void SearchIndex::Refresh(size_t at, const ResourceInfo* info) {
 
 void SearchIndex::Erase(size_t at) {
   const auto& row = rows_[at];
-  unused_ += row.usernameLength + row.notesLength + row.nameLength;
+  if (row.repaired) unused_ += row.usernameLength + row.notesLength + row.nameLength;
   rows_.erase(rows_.begin() + static_cast<ptrdiff_t>(at));
   CompactIfWasteful();
 }
@@ -128,6 +142,7 @@ void SearchIndex::CompactIfWasteful() {
   std::string live;
   live.reserve(texts_.size() - unused_);
   for (auto& row : rows_) {
+    if (!row.repaired) continue;
     const size_t length = row.usernameLength + row.notesLength + row.nameLength;
     const size_t offset = live.size();
     live.append(texts_, row.offset, length);

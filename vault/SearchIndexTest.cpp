@@ -70,6 +70,13 @@ TEST(SearchIndexTest, RowsReadTheirItemsTextsThroughEveryChange) {
       EXPECT_EQ(index.Username(row), Decoded(items[i]->Username())) << step << " " << i;
       EXPECT_EQ(index.Notes(row), Decoded(items[i]->Notes())) << step << " " << i;
       EXPECT_EQ(index.Name(row), Decoded(items[i]->Name())) << step << " " << i;
+      // Valid texts are read where the record holds them, not copied.
+      if (SearchIndex::IsValidUtf8(items[i]->Username()) && SearchIndex::IsValidUtf8(items[i]->Notes()) &&
+          SearchIndex::IsValidUtf8(items[i]->Name())) {
+        EXPECT_EQ(index.Username(row).data(), items[i]->Username().data()) << step << " " << i;
+        EXPECT_EQ(index.Notes(row).data(), items[i]->Notes().data()) << step << " " << i;
+        EXPECT_EQ(index.Name(row).data(), items[i]->Name().data()) << step << " " << i;
+      }
     }
   };
   const std::vector<std::pair<std::string, std::function<void()>>> steps{
@@ -89,6 +96,18 @@ TEST(SearchIndexTest, RowsReadTheirItemsTextsThroughEveryChange) {
            items[2]->SetNotes(std::string(3000 + round, 'm'));
            index.Refresh(2, items[2].get());
          }
+       }},
+      {"edit texts that need repair until the block compacts",
+       [&] {
+         for (int round = 0; round < 20; ++round) {
+           items[2]->SetNotes(std::string(3000 + round, 'r') + "\xE2\x82");
+           index.Refresh(2, items[2].get());
+         }
+       }},
+      {"repaired texts made valid",
+       [&] {
+         items[2]->SetNotes("valid again");
+         index.Refresh(2, items[2].get());
        }},
       {"an entry without an item",
        [&] {

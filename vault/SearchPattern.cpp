@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 namespace Tavri::App::PasswordManager::Client {
 
@@ -181,7 +183,12 @@ bool SearchPattern::PastDeadline() const {
   return std::chrono::steady_clock::now() > deadline_;
 }
 
+void SearchPattern::RefuseLongerThanMatchesCount(std::string_view text) {
+  if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("The text is too long.");
+}
+
 bool SearchPattern::FindAll(std::string_view text, TextMatches& matches) const {
+  RefuseLongerThanMatchesCount(text);
   if (!compiled_) return true;
   if (PastDeadline()) return false;
   const auto outcome = FindAllValid(text, matches, false);
@@ -194,12 +201,21 @@ bool SearchPattern::FindAll(std::string_view text, TextMatches& matches) const {
 }
 
 bool SearchPattern::FindAllInValidUtf8(std::string_view text, TextMatches& matches) const {
+  RefuseLongerThanMatchesCount(text);
   if (!compiled_) return true;
   if (PastDeadline()) return false;
   return FindAllValid(text, matches, true) == Outcome::Done;
 }
 
-SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, TextMatches& matches,
+bool SearchPattern::FindAllInValidUtf8(std::string_view text, MatchBuffer& matches) const {
+  RefuseLongerThanMatchesCount(text);
+  if (!compiled_) return true;
+  if (PastDeadline()) return false;
+  return FindAllValid(text, matches, true) == Outcome::Done;
+}
+
+template <class Matches>
+SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, Matches& matches,
                                                    bool valid) const {
   Utf16Cursor cursor(text);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled_->matchData);
@@ -235,7 +251,8 @@ SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, TextMa
     const size_t start = ovector[0];
     const size_t end = std::max(ovector[0], ovector[1]);
     const qsizetype startUnits = cursor.At(start);
-    matches.push_back({startUnits, cursor.At(end) - startUnits});
+    const qsizetype lengthUnits = cursor.At(end) - startUnits;
+    matches.push_back({static_cast<uint32_t>(startUnits), static_cast<uint32_t>(lengthUnits)});
     previousEmpty = start == end;
     offset = end;
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,12 @@ class SearchPattern {
   // The same for a text known to be valid UTF-8, which the matcher then need not check.
   bool FindAllInValidUtf8(std::string_view text, TextMatches& matches) const;
 
+  // Grows in blocks: a search of a large list keeps every match until it is complete, and a growing array
+  // would hold up to twice that and briefly three times.
+  using MatchBuffer = std::deque<TextMatch>;
+  // The same as FindAllInValidUtf8, into a buffer for a whole search.
+  bool FindAllInValidUtf8(std::string_view text, MatchBuffer& matches) const;
+
   static constexpr std::string_view kTooComplexText =
       "The search pattern is too complex: matching it takes too long. Simplify it, for example by avoiding "
       "repeats inside repeats such as (a+)+.";
@@ -54,9 +62,12 @@ class SearchPattern {
   struct Compiled;
   enum class Outcome { Done, TooComplex, NotUtf8 };
 
-  Outcome FindAllValid(std::string_view text, TextMatches& matches, bool checked) const;
+  template <class Matches>
+  Outcome FindAllValid(std::string_view text, Matches& matches, bool checked) const;
 
   bool PastDeadline() const;
+  // Matches count in 32 bits; the search index holds no longer text.
+  static void RefuseLongerThanMatchesCount(std::string_view text);
 
   std::unique_ptr<Compiled> compiled_;
   std::optional<std::string> error_;

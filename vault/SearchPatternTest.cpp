@@ -32,7 +32,8 @@ TextMatches QtMatches(const std::string& pattern, const QString& text) {
           .globalMatch(text);
   while (iterator.hasNext()) {
     const auto match = iterator.next();
-    matches.push_back({match.capturedStart(), match.capturedLength()});
+    matches.push_back(
+        {static_cast<uint32_t>(match.capturedStart()), static_cast<uint32_t>(match.capturedLength())});
   }
   return matches;
 }

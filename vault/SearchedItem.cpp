@@ -2,14 +2,6 @@
 
 namespace Tavri::App::PasswordManager::Client {
 
-namespace {
-
-bool HasAny(const std::optional<TextMatches>& matches) { return matches && !matches->empty(); }
-
-}  // namespace
-
-bool SearchedItem::IsMatch() const {
-  return HasAny(nameMatches_) || HasAny(usernameMatches_) || HasAny(notesMatches_);
-}
+bool SearchedItem::IsMatch() const { return hasMatches_ && !matches_.empty(); }
 
 }  // namespace Tavri::App::PasswordManager::Client

@@ -35,14 +35,8 @@ bool IsKnown(SortBy order) {
                                       " is not known.");
 }
 
-// Each matching entry's matches, field by field, out of the search's shared buffer.
-std::optional<TextMatches> Slice(const TextMatches& buffer, size_t begin, size_t end,
-                                 std::optional<TextMatches>&& reused) {
-  TextMatches matches = reused ? std::move(*reused) : TextMatches{};
-  matches.assign(buffer.begin() + static_cast<ptrdiff_t>(begin),
-                 buffer.begin() + static_cast<ptrdiff_t>(end));
-  return matches;
-}
+// How many rows ahead a search asks for the texts, so that they are in the cache when it reaches them.
+constexpr size_t kPrefetchAhead = 16;
 
 // The six orders over any kind of key: the collation keys of two items, or their ranks.
 template <class Keys>
@@ -161,15 +155,7 @@ void SearchedList::SyncIndex() {
       if (!SearchIndex::IsCurrent(index_[i], info)) index_.Refresh(i, info);
     }
   }
-  if (index_.Size() < allItems_.size()) {
-    size_t bytes = 0;
-    for (size_t i = index_.Size(); i < allItems_.size(); ++i) {
-      if (const auto* info = allItems_[i]->ResourceInfo().get()) {
-        bytes += info->Username().size() + info->Notes().size() + info->Name().size();
-      }
-    }
-    index_.Reserve(allItems_.size(), bytes);
-  }
+  index_.Reserve(allItems_.size());
   for (size_t i = index_.Size(); i < allItems_.size(); ++i) index_.Append(allItems_[i]->ResourceInfo().get());
   indexEdits_ = edits;
 }
@@ -186,52 +172,56 @@ ResponseModel<> SearchedList::Search() {
   // The matches are found first and kept aside, so that a pattern that turns out too complex changes nothing.
   pattern.StartSearch(allItems_.size());
   hits_.clear();
-  matchBuffer_.clear();
+  // Every match until the search is complete, in blocks that go back as soon as it is: the sort that follows
+  // a search then has their room.
+  SearchPattern::MatchBuffer matchBuffer;
   // Every empty text gives the same matches; many user names and notes are empty.
-  TextMatches inEmptyText;
+  SearchPattern::MatchBuffer inEmptyText;
   if (!pattern.IsEmpty() && !pattern.FindAllInValidUtf8({}, inEmptyText)) {
     return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   }
   const auto find = [&](std::string_view text) {
     if (text.empty()) {
-      matchBuffer_.insert(matchBuffer_.end(), inEmptyText.begin(), inEmptyText.end());
+      matchBuffer.insert(matchBuffer.end(), inEmptyText.begin(), inEmptyText.end());
       return true;
     }
-    return pattern.FindAllInValidUtf8(text, matchBuffer_);
+    return pattern.FindAllInValidUtf8(text, matchBuffer);
   };
   bool complete = true;
   for (size_t i = 0; i < index_.Size(); ++i) {
+    if (i + kPrefetchAhead < index_.Size()) {
+      const auto& ahead = index_[i + kPrefetchAhead];
+      if (!narrowing || ahead.missedSearch != searchCount_) index_.Prefetch(ahead);
+    }
     const auto& row = index_[i];
     if (!row.info) continue;
     if (narrowing && row.missedSearch == searchCount_) continue;
-    const size_t begin = matchBuffer_.size();
-    Hit hit{i, 0, 0, 0};
+    const size_t begin = matchBuffer.size();
+    Hit hit{static_cast<uint32_t>(i), 0, 0, 0};
     if (pattern.IsEmpty()) {
       // The empty pattern matches at every position; one empty match says as much as all of them.
-      matchBuffer_.insert(matchBuffer_.end(), 3, TextMatch{});
-      hit = {i, begin + 1, begin + 2, begin + 3};
+      matchBuffer.insert(matchBuffer.end(), 3, TextMatch{});
+      hit = {static_cast<uint32_t>(i), 1, 1, 1};
     } else {
-      if (!find(index_.Username(row))) {
+      // A field has fewer matches than its text has bytes, and an item file is far smaller than 4 GB.
+      size_t mark = begin;
+      const auto found = [&](std::string_view text, uint32_t& count) {
+        if (!find(text)) return false;
+        count = static_cast<uint32_t>(matchBuffer.size() - mark);
+        mark = matchBuffer.size();
+        return true;
+      };
+      if (!found(index_.Username(row), hit.username) || !found(index_.Notes(row), hit.notes) ||
+          !found(index_.Name(row), hit.name)) {
         complete = false;
         break;
       }
-      hit.usernameEnd = matchBuffer_.size();
-      if (!find(index_.Notes(row))) {
-        complete = false;
-        break;
-      }
-      hit.notesEnd = matchBuffer_.size();
-      if (!find(index_.Name(row))) {
-        complete = false;
-        break;
-      }
-      hit.nameEnd = matchBuffer_.size();
     }
-    if (matchBuffer_.size() > begin) hits_.push_back(hit);
+    if (matchBuffer.size() > begin) hits_.push_back(hit);
   }
   if (!complete) return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   // Past the last entry, so that the walk below needs no end test.
-  hits_.push_back({allItems_.size(), 0, 0, 0});
+  hits_.push_back({static_cast<uint32_t>(allItems_.size()), 0, 0, 0});
 
   ++searchCount_;
   if (listedByAdditions_) {
@@ -242,7 +232,6 @@ ResponseModel<> SearchedList::Search() {
   results.reserve(hits_.size());
   results_.clear();
   resultRows_.clear();
-  size_t begin = 0;
   auto hit = hits_.begin();
   // Only the entries that match, and those that the last search linked, are reached through their pointers.
   for (size_t i = 0; i < index_.Size(); ++i) {
@@ -276,12 +265,12 @@ ResponseModel<> SearchedList::Search() {
     entry.SetSearchedItem(searched);
     entry.listed_ = searched.get();
     row.linked = true;
-    searched->SetUsernameMatches(
-        Slice(matchBuffer_, begin, hit->usernameEnd, searched->TakeUsernameMatches()));
-    searched->SetNotesMatches(
-        Slice(matchBuffer_, hit->usernameEnd, hit->notesEnd, searched->TakeNotesMatches()));
-    searched->SetNameMatches(Slice(matchBuffer_, hit->notesEnd, hit->nameEnd, searched->TakeNameMatches()));
-    begin = hit->nameEnd;
+    // The entry's matches are the first ones left: they are taken off, and the buffer gives back its blocks
+    // as the entries take their copies.
+    const auto first = matchBuffer.begin();
+    const auto last = first + static_cast<ptrdiff_t>(size_t{hit->username} + hit->notes + hit->name);
+    searched->SetMatches(first, last, hit->username, hit->notes);
+    matchBuffer.erase(first, last);
     results.push_back(std::move(searched));
     resultRows_.push_back(static_cast<uint32_t>(i));
     ++hit;

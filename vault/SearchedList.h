@@ -15,6 +15,7 @@
 #include "vault/ResourceItem.h"
 #include "vault/SearchCriteria.h"
 #include "vault/SearchIndex.h"
+#include "vault/SearchPattern.h"
 #include "vault/SearchTexts.h"
 #include "vault/SearchedItem.h"
 #include "vault/UtcDateTime.h"
@@ -109,12 +110,12 @@ class SearchedList {
     uint32_t typeId;
   };
 
-  // Where one matching entry's matches lie in matchBuffer_ during a search.
+  // A matching entry and how many matches each of its fields has, in the order of the search's buffer.
   struct Hit {
-    size_t index;
-    size_t usernameEnd;
-    size_t notesEnd;
-    size_t nameEnd;
+    uint32_t index;
+    uint32_t username;
+    uint32_t notes;
+    uint32_t name;
   };
 
   std::vector<std::shared_ptr<ResourceItem>> allItems_;
@@ -159,7 +160,6 @@ class SearchedList {
   bool ranksStale_ = true;
   // Reused by every search.
   std::vector<Hit> hits_;
-  TextMatches matchBuffer_;
   mutable SearchTexts emptyTexts_;
   // Raised whenever an item's texts are made again, so that the ranks are made again before the next sort.
   mutable uint64_t textsGeneration_ = 1;

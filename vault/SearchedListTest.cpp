@@ -462,7 +462,8 @@ class ReferenceSearch {
     auto iterator = expression.globalMatch(QString::fromStdString(text));
     while (iterator.hasNext()) {
       const auto match = iterator.next();
-      matches.push_back({match.capturedStart(), match.capturedLength()});
+      matches.push_back(
+          {static_cast<uint32_t>(match.capturedStart()), static_cast<uint32_t>(match.capturedLength())});
     }
     return matches;
   }

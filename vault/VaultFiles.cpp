@@ -204,17 +204,16 @@ void VaultFiles::CreateNewFile(const fs::path& path, std::span<const uint8_t> co
   SyncParent(path);
 }
 
-std::vector<fs::path> VaultFiles::ListItemFiles(const fs::path& folder) {
+VaultFiles::ItemFileNames VaultFiles::ListItemFileNames(const fs::path& folder) {
   const auto fail = [&](int error) {
     throw VaultFileError(folder.string(), "Could not list the vault folder '" + folder.string() +
                                               "': " + std::strerror(error) + ".");
   };
   // readdir names the entries without a path object for each, which made most of the cost of listing a
-  // folder of many items; only the item files become paths.
+  // folder of many items.
   const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
   if (!directory) fail(errno);
-  const std::string prefix = (folder / "").string();
-  std::vector<fs::path> files;
+  ItemFileNames names;
   while (true) {
     errno = 0;
     const dirent* entry = ::readdir(directory.get());
@@ -223,8 +222,17 @@ std::vector<fs::path> VaultFiles::ListItemFiles(const fs::path& folder) {
       break;
     }
     const std::string_view name(entry->d_name);
-    if (ItemId::IsItemFileName(name)) files.emplace_back(prefix + std::string(name));
+    if (ItemId::IsItemFileName(name)) names.Add(name);
   }
+  return names;
+}
+
+std::vector<fs::path> VaultFiles::ListItemFiles(const fs::path& folder) {
+  const ItemFileNames names = ListItemFileNames(folder);
+  const std::string prefix = (folder / "").string();
+  std::vector<fs::path> files;
+  files.reserve(names.Size());
+  for (size_t i = 0; i < names.Size(); ++i) files.emplace_back(prefix + std::string(names[i]));
   return files;
 }
 

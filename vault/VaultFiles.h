@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/proto/Base64.h"
@@ -32,6 +33,27 @@ struct VaultFiles {
   // them, whatever their type: an entry that is not a regular file (a folder, a dangling link, a FIFO) is
   // listed too, so that reading it fails with its name instead of the item vanishing without a word.
   static std::vector<std::filesystem::path> ListItemFiles(const std::filesystem::path& folder);
+
+  // The same entries' names, without the folder, in one block: a path object costs several hundred bytes,
+  // which for a folder of many items is a large part of what opening it holds.
+  class ItemFileNames {
+   public:
+    size_t Size() const { return ends_.size(); }
+    bool Empty() const { return ends_.empty(); }
+    std::string_view operator[](size_t at) const {
+      const size_t begin = at == 0 ? 0 : ends_[at - 1];
+      return std::string_view(block_).substr(begin, ends_[at] - begin);
+    }
+    void Add(std::string_view name) {
+      block_.append(name);
+      ends_.push_back(block_.size());
+    }
+
+   private:
+    std::string block_;
+    std::vector<size_t> ends_;
+  };
+  static ItemFileNames ListItemFileNames(const std::filesystem::path& folder);
 
   // Copies the folder's tree into the destination folder (created when missing, mode 0700; files 0600),
   // every file and folder synced to the disk before this returns. Entries named in skip are left out at
