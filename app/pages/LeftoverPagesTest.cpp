@@ -50,6 +50,8 @@ TEST(LeftoverPagesTest, UploadListsPickedNamesAndRefusesMoreThanTen) {
   upload.OnInputFileChanged({{{"name", "a.txt"}, {"size", 1}}, {{"name", "<b>b</b>"}, {"size", 2}}});
   upload.OnInputFileChanged({{"name", "a.txt"}, {"size", 1}});
   EXPECT_EQ(upload.FileNames(), (std::vector<std::string>{"a.txt", "<b>b</b>", "a.txt"}));
+  // Without content nothing was read.
+  EXPECT_EQ(upload.FileDetails(), (std::vector<std::string>(3, "not readable")));
   EXPECT_EQ(upload.DragClass(), Demo::Upload1::DefaultDragClass);
 
   nlohmann::json eleven = nlohmann::json::array();
@@ -58,6 +60,16 @@ TEST(LeftoverPagesTest, UploadListsPickedNamesAndRefusesMoreThanTen) {
   upload.OnInputFileChanged(eleven);
   EXPECT_EQ(upload.FileNames().size(), 3u);
   EXPECT_EQ(upload.DragClass(), Demo::Upload1::DefaultDragClass);
+
+  // Each listed file says how many of its bytes arrived, or why none did.
+  upload.OnInputFileChanged({{{"name", "c.txt"}, {"size", 4}, {"content", "ZGVtbw=="}},
+                             {{"name", "e"}, {"size", 0}, {"content", ""}},
+                             {{"name", "big"}, {"size", Demo::Upload1::MaxFileBytes + 1}, {"tooLarge", true}},
+                             {{"name", "bad"}, {"size", 3}, {"content", "YW*j"}}});
+  EXPECT_EQ(upload.FileNames(),
+            (std::vector<std::string>{"a.txt", "<b>b</b>", "a.txt", "c.txt", "e", "big", "bad"}));
+  EXPECT_EQ(std::vector<std::string>(upload.FileDetails().begin() + 3, upload.FileDetails().end()),
+            (std::vector<std::string>{"4 bytes", "0 bytes", "too large", "not readable"}));
 
   upload.Upload();
   EXPECT_TRUE(upload.IsSnackbarShown());

@@ -3,20 +3,33 @@
 #include <qcoro/qcorotimer.h>
 #include <QTimer>
 #include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include "app/PickedFiles.h"
 
 namespace Tavri::App::PasswordManager::Components::Demo {
 
+const std::int64_t Upload1::MaxFileBytes = PickedFileByteCap(Upload1::MaxFiles);
+
 void Upload1::OnInputFileChanged(const nlohmann::json& files) {
   ClearDragClass();
-  const nlohmann::json list = files.is_array() ? files : nlohmann::json::array({files});
-  if (list.size() > MaxFiles) {
+  if (PickedFileCount(files) > MaxFiles) {
     LogInfo("Too many files at once: none was added.");
     return;
   }
-  for (const nlohmann::json& file : list) {
-    if (file.is_object() && file.contains("name") && file["name"].is_string()) {
-      fileNames_.push_back(file["name"].get<std::string>());
+  for (const PickedFile& file : DecodePickedFiles(files, MaxFiles, MaxFileBytes)) {
+    if (!file.Name) continue;
+    std::string detail;
+    try {
+      detail = std::to_string(file.ReadAll(MaxFileBytes).size()) + " bytes";
+    } catch (const std::length_error&) {
+      detail = "too large";
+    } catch (const std::exception&) {
+      detail = "not readable";
     }
+    fileNames_.push_back(*file.Name);
+    fileDetails_.push_back(std::move(detail));
   }
 }
 
@@ -27,6 +40,7 @@ void Upload1::Upload() {
 
 QCoro::Task<> Upload1::Clear() {
   fileNames_.clear();
+  fileDetails_.clear();
   ClearDragClass();
   QTimer pause;
   pause.setSingleShot(true);
@@ -48,7 +62,7 @@ ViewNode Upload1::Render(RenderContext& /*context*/) {
                     .Prop("variant", "flat")
                     .Class("ma-1")
                     .TestId("upload-file-" + std::to_string(index))
-                    .Child(fileNames_[index]));
+                    .Child(fileNames_[index] + " (" + fileDetails_[index] + ")"));
   }
   // The file input lies invisibly over the whole area, so that a click on the area picks files and a drop
   // on it hands them over.
@@ -59,6 +73,8 @@ ViewNode Upload1::Render(RenderContext& /*context*/) {
       .Prop("variant", "plain")
       .Class("tavri-drop-input")
       .Style("position: absolute; inset: 0; opacity: 0; cursor: pointer;")
+      .Prop(PickedFilesMaxCountProp, static_cast<std::int64_t>(MaxFiles))
+      .Prop(PickedFilesMaxBytesProp, MaxFileBytes)
       .TestId("upload-input")
       .On("update:modelValue", [this](ViewNode::Value files) { OnInputFileChanged(files); })
       .On("dragenter", [this] { SetDragClass(); })

@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "app/PickedFiles.h"
 #include "app/UiTestFixture.h"
 #include "app/views/AttachmentDrop.h"
 #include "app/views/AttachmentItem.h"
@@ -102,6 +105,44 @@ TEST_F(AttachmentComponentsTest, PickedFilesBecomeAttachmentsInOrderAtMostTen) {
   for (int i = 0; i < 12; ++i) many.push_back(Picked("m" + std::to_string(i), "x"));
   Wait(drop.OnInputFileChanged(std::move(many)));
   EXPECT_EQ(info->Attachments().size(), 13u);
+}
+
+// The zone's file input states its limits to the page and turns what the page sends into attachments, with
+// the bytes decoded.
+TEST_F(AttachmentComponentsTest, TheFileInputStatesItsLimitsAndDecodesThePickedFiles) {
+  auto info = std::make_shared<Client::ResourceInfo>();
+  AttachmentDrop drop;
+  drop.SetApp(&app_);
+  drop.Message = info;
+  RenderContext context(renderer_, drop);
+  const ViewNode tree = drop.Render(context);
+  const ViewNode* input = tree.FindByTestId("attachment-drop-input");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->Props().at("data-max-files"), 10);
+  EXPECT_EQ(input->Props().at("data-max-bytes"), 75570);
+  EXPECT_EQ(input->Props().at("multiple"), true);
+  const nlohmann::json event =
+      nlohmann::json::array({{{"name", "n.txt"}, {"size", 5}, {"content", "aGVsbG8="}},
+                             {{"name", "e"}, {"size", 0}, {"content", ""}}});
+  const auto handler = std::find_if(input->Events().begin(), input->Events().end(),
+                                    [](const auto& entry) { return entry.first == "update:modelValue"; });
+  ASSERT_NE(handler, input->Events().end());
+  int newFile = 0;
+  drop.OnNewFile = [&]() -> QCoro::Task<> {
+    ++newFile;
+    co_return;
+  };
+  // The input reports being emptied too; that adds nothing and tells nobody.
+  Wait(handler->second(nlohmann::json::array()));
+  EXPECT_TRUE(info->Attachments().empty());
+  EXPECT_EQ(newFile, 0);
+  Wait(handler->second(event));
+  EXPECT_EQ(newFile, 1);
+  ASSERT_EQ(info->Attachments().size(), 2u);
+  EXPECT_EQ(info->Attachments()[0].header().file_name(), "n.txt");
+  EXPECT_EQ(info->Attachments()[0].header().file_size(), 5);
+  EXPECT_EQ(info->Attachments()[0].body().content(), "hello");
+  EXPECT_EQ(info->Attachments()[1].body().content(), "");
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ class AttachmentDrop : public VorkelComponentBase {
   ViewNode Render(RenderContext& context) override;
 
  private:
+  ViewNode FileInput();
+
   std::string dragClass_ = kDefaultDragClass;
 };
 

@@ -55,15 +55,21 @@ e2eTest('about and sample pages render; texts stay text', async (h) => {
   assert.equal(await app.page.$eval('[data-testid="upload-clear"]', (n) => n.disabled), true);
   await app.screenshot('demo-dropdown');
 
-  // Picked files reach the drop area as names only; the same file twice is listed twice.
-  const files = [path.join(h.resultsDir, 'a <b>note<b>.txt'), path.join(h.resultsDir, 'b.txt')];
+  // Picked files reach the drop area with their bytes, counted there. A file of exactly the cap arrives whole,
+  // one byte more is reported too large instead of arriving cut.
+  const cap = 75570;
+  const contents = [['a <b>note<b>.txt', 'demo'], ['b.txt', 'bytes arrive'], ['at-cap.bin', 'x'.repeat(cap)],
+    ['over-cap.bin', 'x'.repeat(cap + 1)]];
+  const files = contents.map(([name]) => path.join(h.resultsDir, name));
   await fs.mkdir(h.resultsDir, { recursive: true });
-  for (const file of files) await fs.writeFile(file, 'demo');
+  for (const [index, [, content]] of contents.entries()) await fs.writeFile(files[index], content);
   const input = await app.page.$('[data-testid="upload-input"] input[type="file"]');
+  assert.equal(await input.evaluate((n) => n.closest('[data-max-bytes]')?.getAttribute('data-max-bytes')),
+    String(cap));
   await input.uploadFile(...files);
-  await app.find('upload-file-1');
+  await app.find('upload-file-3');
   assert.deepEqual(await app.page.$$eval('[data-testid^="upload-file-"]', (chips) => chips.map((c) => c.innerText.trim())),
-    ['a <b>note<b>.txt', 'b.txt']);
+    ['a <b>note<b>.txt (4 bytes)', 'b.txt (12 bytes)', `at-cap.bin (${cap} bytes)`, 'over-cap.bin (too large)']);
   assert.equal(await app.page.$eval('[data-testid="upload-button"]', (n) => n.disabled), false);
   await app.page.$eval('[data-testid="upload-demo"]', (n) => n.scrollIntoView());
   await app.screenshot('demo-files');

@@ -58,17 +58,67 @@ function eventValue(args) {
     return described;
   }
   if (value === undefined) return null;
-  // Picked files travel as their names and sizes only; their content stays in the page.
-  const describeFile = (file) => ({ name: file.name, size: file.size });
-  if (value instanceof File) return describeFile(value);
-  if (Array.isArray(value) && value.length > 0 && value.every((item) => item instanceof File)) {
-    return value.map(describeFile);
-  }
   try {
     return JSON.parse(JSON.stringify(value));
   } catch {
     return null;
   }
+}
+
+// The limits that the application states on a file input: how many picked files it reads and how many bytes
+// of each. An input that states none gets names and sizes only.
+function fileLimits(node) {
+  const count = Number(node.p?.['data-max-files']);
+  const bytes = Number(node.p?.['data-max-bytes']);
+  const valid = (n) => Number.isSafeInteger(n) && n > 0;
+  return valid(count) && valid(bytes) ? { count, bytes } : { count: 0, bytes: 0 };
+}
+
+function pickedFiles(value) {
+  if (value instanceof File) return [value];
+  if (Array.isArray(value) && value.length > 0 && value.every((item) => item instanceof File)) return value;
+  return null;
+}
+
+function toBase64(bytes) {
+  let binary = '';
+  // In slices: one call with every byte as an argument overflows the stack on larger files.
+  for (let start = 0; start < bytes.length; start += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
+  }
+  return btoa(binary);
+}
+
+// One picked file as the application takes it: {name, size, content (base64)}; a file larger than the cap is
+// flagged tooLarge and not read, so that the application says so instead of keeping a cut file. At most one
+// byte past the cap is read, so a file that grew since it was picked is caught without reading it all.
+function readPickedFile(file, cap) {
+  const described = { name: file.name, size: file.size };
+  if (file.size > cap) return Promise.resolve({ ...described, tooLarge: true });
+  return file.slice(0, cap + 1).arrayBuffer().then((buffer) => {
+    const bytes = new Uint8Array(buffer);
+    if (bytes.length > cap) return { name: file.name, size: bytes.length, tooLarge: true };
+    return { name: file.name, size: bytes.length, content: toBase64(bytes) };
+  }, () => described);
+}
+
+// Picked files: the first ones up to the stated count with their content, any further ones by name and size
+// only, so that the application knows how many were picked.
+function describePickedFiles(files, limits) {
+  return Promise.all(files.map((file, index) => (index < limits.count
+    ? readPickedFile(file, limits.bytes) : Promise.resolve({ name: file.name, size: file.size }))));
+}
+
+// Sends an event; picked files are read first.
+function send(node, id, args, done) {
+  const files = pickedFiles(args[0]);
+  if (!files) {
+    dispatch(id, eventValue(args), done);
+    return;
+  }
+  describePickedFiles(files, fileLimits(node)).then((described) => {
+    dispatch(id, args[0] instanceof File ? described[0] : described, done);
+  });
 }
 
 function dispatch(id, value, done) {
@@ -86,7 +136,7 @@ function listeners(node, skip) {
   const out = {};
   for (const [event, id] of Object.entries(node.on ?? {})) {
     if (skip && skip.has(event)) continue;
-    out[eventProp(event)] = (...args) => dispatch(id, eventValue(args));
+    out[eventProp(event)] = (...args) => send(node, id, args);
   }
   return out;
 }
@@ -114,7 +164,7 @@ const Bound = defineComponent({
         bound[eventProp('update:' + name)] = (value) => {
           local.value = { ...local.value, [name]: value };
           pending += 1;
-          dispatch(id, eventValue([value]), () => { pending -= 1; });
+          send(node, id, [value], () => { pending -= 1; });
         };
       }
       return drawElement(node, mergeProps(props.extra ?? {}, bound, listeners(node, skip)));
