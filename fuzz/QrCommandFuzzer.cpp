@@ -4,27 +4,16 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <QByteArray>
-#include <QString>
-
+#include "fuzz/QtUtf8.h"
 #include "tunnel/QrCommand.h"
 
 using Vorkel::Common::Data::QrCommand;
-
-namespace {
-
-bool IsUtf8(std::string_view text) {
-  const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-  return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
-}  // namespace
 
 // Create reports unreadable text through ParseError and never throws, so nothing here catches.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const QrCommand command = QrCommand::Create(text);
-  if (!command.IsValidCmd() || !IsUtf8(text)) return 0;
+  if (!command.IsValidCmd() || !Vorkel::Common::Fuzz::IsQtUtf8(text)) return 0;
   // A raw byte that is not UTF-8 is written as an escape that reads back as text, so only UTF-8 input has to
   // survive the trip through the QR code unchanged.
   const QrCommand reread = QrCommand::Create(command.ToQrString());
