@@ -263,7 +263,7 @@ void CertContext::ExplainChain(const Proto::Certificate& leaf, Instant now, std:
     const auto& issuer = current->certifying_sig().sig_certificate();
     const std::string issuerRole = HasIssuer(issuer)
                                        ? Proto::Records::Certificate::AsCertifiedPublicKey(issuer).key_role()
-                                       : std::string(Proto::Const::KeyRole::Root);
+                                       : std::string(Proto::Const::KeyRole::CA::Root);
     if (!hierarchy.IsValidIssuerRole(statement.key_role(), issuerRole)) {
       fail(IssuerRoleExplainReport(issuerRole, statement.key_role(), depth));
     }

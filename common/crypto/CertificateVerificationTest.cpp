@@ -35,11 +35,11 @@ TEST_F(CertificateVerificationTest, RootOfTrust) {
   EXPECT_TRUE(error.empty());
   EXPECT_TRUE(IsRootOfTrustPublicKey(chain_.root));
 
-  const auto otherRole = GetSelfSignedKeyPair(Testing::TestRootKeyPair(), Role::DomainCa);
+  const auto otherRole = GetSelfSignedKeyPair(Testing::TestRootKeyPair(), Role::CA::DomainCa);
   EXPECT_FALSE(IsRootOfTrust(otherRole.certificate(), error));
   EXPECT_EQ(error, "The root certificate's key role is \"domain-ca\", but \"root\" is required.");
 
-  const auto otherKey = GetRandomSelfSignedKeyPair(Role::Root);
+  const auto otherKey = GetRandomSelfSignedKeyPair(Role::CA::Root);
   EXPECT_FALSE(IsRootOfTrust(otherKey.certificate(), error));
   EXPECT_EQ(error, "The top certificate's key is not the root of trust.");
 
@@ -86,7 +86,7 @@ TEST_F(CertificateVerificationTest, Requirements) {
   EXPECT_FALSE(VerifyCertificate(nullptr, std::nullopt, context));
 
   // A user without '@' that the chain names itself still fails the requirement.
-  const auto odd = Issue(chain_.domainAccounts, Role::Account, Type::User, "alice");
+  const auto odd = Issue(chain_.domainAccounts, Role::SharedKeyName::Account, Type::User, "alice");
   EXPECT_FALSE(VerifyCertificate(&odd.certificate(), {}, "alice", {}, {}, context));
 }
 
@@ -130,7 +130,7 @@ TEST_F(CertificateVerificationTest, CertifiedSignatures) {
 
 TEST_F(CertificateVerificationTest, IssuedPairsAndSelfSignedPairs) {
   Proto::CertifiedPublicKey statement;
-  statement.set_key_role(std::string(Role::ClientApp));
+  statement.set_key_role(std::string(Role::ClientApp::App));
   statement.set_subject_type(std::string(Type::App));
   statement.set_subject_name("desktop");
   *statement.mutable_not_before() = Proto::ToTimestamp(Proto::Now() - 1h);
@@ -143,7 +143,7 @@ TEST_F(CertificateVerificationTest, IssuedPairsAndSelfSignedPairs) {
                                                         chain_.account.key_pair().public_key()));
 
   const Proto::Instant end = Proto::Now() + 24h;
-  const auto withTexts = Issue(chain_.account, Role::ClientApp, Type::App, "desktop", end);
+  const auto withTexts = Issue(chain_.account, Role::ClientApp::App, Type::App, "desktop", end);
   const auto issuedStatement = Proto::Records::Certificate::AsCertifiedPublicKey(withTexts.certificate());
   EXPECT_EQ(Proto::ToInstant(issuedStatement.not_after()), end);
   EXPECT_LE(Proto::ToInstant(issuedStatement.not_before()), Proto::Now() - 10min);
@@ -159,7 +159,8 @@ TEST_F(CertificateVerificationTest, SigningRequests) {
   const auto pair = GetRandomAsymCryptoKeyPair(false);
   const Proto::Instant now = Proto::Now();
   auto request = [&](Proto::Instant end) {
-    return CreateCertificateSigningRequest(pair, Role::Account, "alice@example.org", Type::User, end);
+    return CreateCertificateSigningRequest(pair, Role::SharedKeyName::Account, "alice@example.org",
+                                           Type::User, end);
   };
   struct Case {
     const char* name;
@@ -187,8 +188,8 @@ TEST_F(CertificateVerificationTest, SigningRequests) {
   for (const auto& c : cases) {
     Proto::CertifiedPublicKey out;
     std::string error = "stale";
-    EXPECT_EQ(VerifyCertificateSigningRequest(c.request, out, error, Role::Account, "alice@example.org",
-                                              Type::User, now),
+    EXPECT_EQ(VerifyCertificateSigningRequest(c.request, out, error, Role::SharedKeyName::Account,
+                                              "alice@example.org", Type::User, now),
               c.valid)
         << c.name;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
@@ -196,7 +197,8 @@ TEST_F(CertificateVerificationTest, SigningRequests) {
   Proto::CertifiedPublicKey out;
   std::string error;
   const auto good = request(now + 24h);
-  EXPECT_FALSE(VerifyCertificateSigningRequest(good, out, error, Role::DomainAccounts, {}, {}, now));
+  EXPECT_FALSE(
+      VerifyCertificateSigningRequest(good, out, error, Role::SharedKeyName::DomainAccounts, {}, {}, now));
   EXPECT_EQ(error, "The requested key role is \"account\", but \"domain-accounts\" is required.");
   EXPECT_FALSE(VerifyCertificateSigningRequest(good, out, error, {}, {}, "", now));
   EXPECT_TRUE(VerifyCertificateSigningRequest(good, out, error, {}, {}, {}, now));
