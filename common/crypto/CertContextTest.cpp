@@ -226,7 +226,7 @@ TEST_F(CertContextTest, RootPassesWithoutDatesAndSameNameTwiceIsFine) {
   EXPECT_TRUE(CertContext::CreateAndVerify(&chain_.domainAccounts.certificate()).IsValid);
 }
 
-TEST_F(CertContextTest, AbsentOrUnreadableCertificateNeverValidates) {
+TEST_F(CertContextTest, AbsentCertificateNeverValidatesAndUnreadableOneRaises) {
   CertContext context;
   context.Validate(nullptr, cache_);
   EXPECT_FALSE(context.IsValid);
@@ -234,11 +234,13 @@ TEST_F(CertContextTest, AbsentOrUnreadableCertificateNeverValidates) {
   EXPECT_FALSE(context.IsValid);
   EXPECT_FALSE(CertContext::CreateAndVerify(nullptr).IsValid);
 
-  Proto::Certificate garbage;
-  garbage.set_certificate_data("\x08\x03\x12\x01\xFF");
-  context.Validate(&garbage, cache_);
+  // A readable leaf under an issuer tagged as a key: the walk raises at the issuer and caches nothing.
+  auto unreadableIssuer = chain_.account.certificate();
+  unreadableIssuer.mutable_certifying_sig()->mutable_sig_certificate()->set_certificate_data(
+      "\x08\x03\x12\x01\xFF");
+  EXPECT_THROW(context.Validate(&unreadableIssuer, cache_), ApplicationError);
   EXPECT_FALSE(context.IsValid);
-  EXPECT_FALSE(context.Error.empty());
+  EXPECT_EQ(cache_.Count(), 0u);
 }
 
 TEST_F(CertContextTest, ExplainReportsEveryCertificate) {
