@@ -22,21 +22,22 @@ namespace CryptoUtils = Vorkel::Common::Crypto::CryptoUtils;
 
 namespace {
 
-// The chain checks promise to report, never to raise.
+// A failed chain check gives its reason; certificate data that cannot be read raises one of the documented
+// errors.
 void WalkChain(const Proto::Certificate& certificate) {
-  try {
-    Crypto::Certificate::CertCache cache;
+  Crypto::Certificate::CertCache cache;
+  IgnoringDocumentedFailures([&] {
     Crypto::Certificate::CertContext context;
     context.Validate(&certificate, cache);
     if (!context.IsValid && context.Error.empty()) ReportFinding("a failed validation gave no reason");
     Crypto::Certificate::CertContext again;
     again.Validate(&certificate, cache);
     if (again.IsValid != context.IsValid) ReportFinding("the cache changed a validation's outcome");
+  });
+  IgnoringDocumentedFailures([&] {
     Crypto::Certificate::CertContext explained;
     explained.Explain(&certificate);
-  } catch (const std::exception& error) {
-    ReportFinding(std::string("a chain check raised: ") + error.what());
-  }
+  });
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ TEST_F(AsymmetricGoldenTest, IesRecordsDecryptAndAreReproduced) {
   const auto& recipient = vectors_["ies"]["recipient"];
   const auto privateKey = KeyOf(recipient["privateKey"]);
   const auto publicKey = KeyOf(recipient["publicKey"]);
-  for (const auto& vector : vectors_["ies"]["cases"]) {
+  const auto& cases = vectors_.at("ies").at("cases");
+  ASSERT_GE(cases.size(), 7u);
+  for (const auto& vector : cases) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const Bytes plaintext = HexOf(vector["plaintext"]);
     const auto record =
@@ -98,7 +100,9 @@ TEST_F(AsymmetricGoldenTest, HybridRecordsDecryptAndAreReproduced) {
   const auto& recipient = vectors_["hybrid"]["recipient"];
   const auto privateKey = KeyOf(recipient["privateKey"]);
   const auto publicKey = KeyOf(recipient["publicKey"]);
-  for (const auto& vector : vectors_["hybrid"]["cases"]) {
+  const auto& cases = vectors_.at("hybrid").at("cases");
+  ASSERT_GE(cases.size(), 5u);
+  for (const auto& vector : cases) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const Bytes plaintext = HexOf(vector["plaintext"]);
     const auto record =

@@ -112,12 +112,7 @@ void CertContext::Validate(const Proto::Certificate* certificate, CertCache& cac
   Subjects = SubjectsList();
   KeyRolePath = std::string();
   if (certificate == nullptr) return;
-  try {
-    ValidateChain(*certificate, cache, now);
-  } catch (const std::exception& error) {
-    IsValid = false;
-    Error = std::string("The certificate chain cannot be read: ") + error.what();
-  }
+  ValidateChain(*certificate, cache, now);
 }
 
 void CertContext::ValidateChain(const Proto::Certificate& leaf, CertCache& cache, Instant now) {
@@ -215,14 +210,7 @@ void CertContext::Explain(const Proto::Certificate* certificate, Instant now) {
   Subjects = SubjectsList();
   std::string report;
   report.reserve(1024);
-  if (certificate != nullptr) {
-    try {
-      ExplainChain(*certificate, now, report);
-    } catch (const std::exception& error) {
-      Error = std::string("The certificate chain cannot be read: ") + error.what();
-      report += "Error: " + Error + "\n";
-    }
-  }
+  if (certificate != nullptr) ExplainChain(*certificate, now, report);
   report += "End of the certificate chain.\n";
   Explanation = std::move(report);
   IsValid = certificate != nullptr && Error.empty();
@@ -263,7 +251,7 @@ void CertContext::ExplainChain(const Proto::Certificate& leaf, Instant now, std:
     const auto& issuer = current->certifying_sig().sig_certificate();
     const std::string issuerRole = HasIssuer(issuer)
                                        ? Proto::Records::Certificate::AsCertifiedPublicKey(issuer).key_role()
-                                       : std::string(Proto::Const::KeyRole::Root);
+                                       : std::string(Proto::Const::KeyRole::CA::Root);
     if (!hierarchy.IsValidIssuerRole(statement.key_role(), issuerRole)) {
       fail(IssuerRoleExplainReport(issuerRole, statement.key_role(), depth));
     }

@@ -17,12 +17,14 @@ class CertContext {
 
   // Walks from the leaf up to the root of trust, or to the first certificate the cache holds, checking issuer
   // roles, signatures, subject types and validity at `now`; then gathers the subjects and the key-role path
-  // and caches every certificate it checked. Never raises: a failed check, and input that cannot be read,
-  // leave IsValid false with the reason in Error, and nothing is cached.
+  // and caches every certificate it checked. A failed check leaves IsValid false with the reason in Error
+  // and caches nothing. A certificate whose data cannot be read is no failed check: its accessor's error
+  // (ApplicationError for another tag, ParseError for a broken encoding) and the signature check's own errors
+  // are raised, and nothing is cached.
   void Validate(const Proto::Certificate* certificate, CertCache& cache, Proto::Instant now = Proto::Now());
 
   // The same checks without the cache, each reported as a line of Explanation; only the last failure stays in
-  // Error.
+  // Error. Raises as Validate does.
   void Explain(const Proto::Certificate* certificate, Proto::Instant now = Proto::Now());
 
   std::string ToShortStr() const { return {}; }

@@ -52,8 +52,8 @@ class CertContextTest : public ::testing::Test {
 
 TEST_F(CertContextTest, EveryNamedPathValidates) {
   const auto& c = chain_;
-  const auto services = Issue(c.domain, Role::DomainServices, Type::Domain, "example.org");
-  const auto platformCa = Issue(c.root, Role::PlatformCa, Type::CertificateAuthority, "Platform CA");
+  const auto services = Issue(c.domain, Role::SharedKeyName::DomainServices, Type::Domain, "example.org");
+  const auto platformCa = Issue(c.root, Role::CA::PlatformCa, Type::CertificateAuthority, "Platform CA");
   const std::string user = "alice@example.org";
   const std::string app = "desktop";
   auto appKey = [&](std::string_view role) { return Issue(c.account, role, Type::App, app); };
@@ -63,16 +63,16 @@ TEST_F(CertContextTest, EveryNamedPathValidates) {
     std::string_view path;
     std::function<bool(CertContext&)> check;
   };
-  const auto reputation = Issue(platformCa, Role::ReputationToken, Type::Domain, "rep.example.org");
-  const auto enclave = Issue(services, Role::EnclaveRead, Type::Server, "enclave.example.org");
-  const auto emailer = Issue(services, Role::EmailerRead, Type::Server, "mail.example.org");
-  const auto tunnel = userKey(Role::MobileTunnelReceiver);
-  const auto mobileApi = userKey(Role::MobileApiAccess);
-  const auto keyWrap = appKey(Role::MobileAsymKeyWrap);
-  const auto clientApi = appKey(Role::ClientApiAccess);
-  const auto dataSign = appKey(Role::ClientDataSign);
-  const auto messageRead = appKey(Role::ClientMessageRead);
-  const auto messageSign = appKey(Role::ClientMessageSign);
+  const auto reputation = Issue(platformCa, Role::ReputationToken::Signer, Type::Domain, "rep.example.org");
+  const auto enclave = Issue(services, Role::Server2Server::EnclaveRead, Type::Server, "enclave.example.org");
+  const auto emailer = Issue(services, Role::Server2Server::EmailerRead, Type::Server, "mail.example.org");
+  const auto tunnel = userKey(Role::MobileApp::TunnelReceiver);
+  const auto mobileApi = userKey(Role::MobileApp::ApiAccess);
+  const auto keyWrap = appKey(Role::MobileApp::AsymKeyWrap);
+  const auto clientApi = appKey(Role::ClientApp::ApiAccess);
+  const auto dataSign = appKey(Role::ClientApp::DataSign);
+  const auto messageRead = appKey(Role::ClientApp::MessageRead);
+  const auto messageSign = appKey(Role::ClientApp::MessageSign);
   using namespace CryptoUtils;
   const std::vector<Case> cases = {
       {Path::ReputationTokenSigner,
@@ -112,7 +112,7 @@ TEST_F(CertContextTest, ValidChainGathersSubjectsAndCaches) {
   CertContext context;
   context.Validate(&chain_.account.certificate(), cache_);
   ASSERT_TRUE(context.IsValid) << context.Error;
-  EXPECT_EQ(context.KeyRole, std::string(Role::Account));
+  EXPECT_EQ(context.KeyRole, std::string(Role::SharedKeyName::Account));
   EXPECT_EQ(context.KeyRolePath, std::string(Path::Account));
   EXPECT_EQ(context.Subjects.User(), "alice@example.org");
   EXPECT_EQ(context.Subjects.Domain(), "example.org");
@@ -126,11 +126,11 @@ TEST_F(CertContextTest, ValidChainGathersSubjectsAndCaches) {
   EXPECT_EQ(cache_.Count(), 5u);
 
   // A sibling stops at its cached issuer and gets the path from there.
-  const auto sibling = Issue(chain_.account, Role::ClientApp, Type::App, "desktop");
+  const auto sibling = Issue(chain_.account, Role::ClientApp::App, Type::App, "desktop");
   CertContext siblingContext;
   siblingContext.Validate(&sibling.certificate(), cache_);
   EXPECT_TRUE(siblingContext.IsValid) << siblingContext.Error;
-  EXPECT_EQ(siblingContext.KeyRolePath, std::string(Path::Account) + "/" + std::string(Role::ClientApp));
+  EXPECT_EQ(siblingContext.KeyRolePath, std::string(Path::Account) + "/" + std::string(Role::ClientApp::App));
   EXPECT_EQ(siblingContext.Subjects.App(), "desktop");
   EXPECT_EQ(cache_.Count(), 6u);
 }
@@ -138,8 +138,8 @@ TEST_F(CertContextTest, ValidChainGathersSubjectsAndCaches) {
 TEST_F(CertContextTest, ExpiredCertificateNeverValidatesFromTheCache) {
   const Instant now = Proto::Now();
   const auto shortLived =
-      Issue(chain_.domainAccounts, Role::Account, Type::User, "bob@example.org", now + 1h);
-  const auto leaf = Issue(shortLived, Role::ClientApp, Type::App, "desktop", now + 48h);
+      Issue(chain_.domainAccounts, Role::SharedKeyName::Account, Type::User, "bob@example.org", now + 1h);
+  const auto leaf = Issue(shortLived, Role::ClientApp::App, Type::App, "desktop", now + 48h);
   CertContext context;
   context.Validate(&leaf.certificate(), cache_, now);
   ASSERT_TRUE(context.IsValid) << context.Error;
@@ -159,14 +159,14 @@ TEST_F(CertContextTest, FailureReports) {
   const auto rootKey = c.root.key_pair().private_key();
   const auto caCert = c.domainCa.certificate();
   const auto caKey = c.domainCa.key_pair().private_key();
-  const auto stranger = CryptoUtils::GetRandomSelfSignedKeyPair(Role::Root);
+  const auto stranger = CryptoUtils::GetRandomSelfSignedKeyPair(Role::CA::Root);
   auto twoNames = [&] {
-    const auto domain = Issue(c.domainCa, Role::Domain, Type::Domain, "example.org");
-    const auto accounts = Issue(domain, Role::DomainAccounts, Type::Domain, "other.org");
+    const auto domain = Issue(c.domainCa, Role::CA::Domain, Type::Domain, "example.org");
+    const auto accounts = Issue(domain, Role::SharedKeyName::DomainAccounts, Type::Domain, "other.org");
     return accounts.certificate();
   };
   auto userIs = [&](std::string_view user) {
-    return Issue(c.domainAccounts, Role::Account, Type::User, user).certificate();
+    return Issue(c.domainAccounts, Role::SharedKeyName::Account, Type::User, user).certificate();
   };
   struct Case {
     const char* report;
@@ -174,26 +174,29 @@ TEST_F(CertContextTest, FailureReports) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"1 issuer role", Forge(Statement(Role::Domain, Type::Domain, "example.org"), rootKey, rootCert),
+      {"1 issuer role", Forge(Statement(Role::CA::Domain, Type::Domain, "example.org"), rootKey, rootCert),
        "The issuer role \"root\" is not allowed for key role \"domain\" (issuer at depth 1)"},
       {"2 not a root of trust",
-       Forge(Statement(Role::DomainCa, Type::CertificateAuthority, "CA"), stranger.key_pair().private_key(),
-             stranger.certificate()),
+       Forge(Statement(Role::CA::DomainCa, Type::CertificateAuthority, "CA"),
+             stranger.key_pair().private_key(), stranger.certificate()),
        "The top certificate at depth 1 is not a root of trust: The top certificate's key is not the root"},
-      {"3 signature", Forge(Statement(Role::Domain, Type::Domain, "example.org"), rootKey, caCert),
+      {"3 signature", Forge(Statement(Role::CA::Domain, Type::Domain, "example.org"), rootKey, caCert),
        "The certificate at depth 0 with key role \"domain\" has a certifying signature that does not verify"},
-      {"4 subject type", Forge(Statement(Role::Domain, Type::User, "x"), caKey, caCert),
+      {"4 subject type", Forge(Statement(Role::CA::Domain, Type::User, "x"), caKey, caCert),
        "The subject type \"user\" is not allowed for key role \"domain\" at depth 0"},
-      {"4 role without subject types", Forge(Statement(Role::PlatformReserved, "", "x"), rootKey, rootCert),
+      {"4 role without subject types",
+       Forge(Statement(Role::CA::PlatformReserved, "", "x"), rootKey, rootCert),
        "The subject type \"\" is not allowed for key role \"platform-reserved\" at depth 0"},
-      {"5 expired", Forge(Statement(Role::Domain, Type::Domain, "e", now - 2h, now - 1h), caKey, caCert),
+      {"5 expired", Forge(Statement(Role::CA::Domain, Type::Domain, "e", now - 2h, now - 1h), caKey, caCert),
        "The certificate at depth 0 with key role \"domain\" expired at"},
-      {"5 no end", Forge(Statement(Role::Domain, Type::Domain, "e", now - 2h, std::nullopt), caKey, caCert),
+      {"5 no end",
+       Forge(Statement(Role::CA::Domain, Type::Domain, "e", now - 2h, std::nullopt), caKey, caCert),
        "expired at (no date)"},
       {"6 not yet valid",
-       Forge(Statement(Role::Domain, Type::Domain, "e", now + 1h, now + 2h), caKey, caCert),
+       Forge(Statement(Role::CA::Domain, Type::Domain, "e", now + 1h, now + 2h), caKey, caCert),
        "The certificate at depth 0 with key role \"domain\" is not valid before"},
-      {"6 no start", Forge(Statement(Role::Domain, Type::Domain, "e", std::nullopt, now + 2h), caKey, caCert),
+      {"6 no start",
+       Forge(Statement(Role::CA::Domain, Type::Domain, "e", std::nullopt, now + 2h), caKey, caCert),
        "is not valid before (no date)"},
       {"7 two names", twoNames(), "The subject type \"domain\" names both \"example.org\" and \"other.org\""},
       {"8 user without at sign", userIs("alice"),
@@ -223,7 +226,7 @@ TEST_F(CertContextTest, RootPassesWithoutDatesAndSameNameTwiceIsFine) {
   EXPECT_TRUE(CertContext::CreateAndVerify(&chain_.domainAccounts.certificate()).IsValid);
 }
 
-TEST_F(CertContextTest, AbsentOrUnreadableCertificateNeverValidates) {
+TEST_F(CertContextTest, AbsentCertificateNeverValidatesAndUnreadableOneRaises) {
   CertContext context;
   context.Validate(nullptr, cache_);
   EXPECT_FALSE(context.IsValid);
@@ -231,11 +234,13 @@ TEST_F(CertContextTest, AbsentOrUnreadableCertificateNeverValidates) {
   EXPECT_FALSE(context.IsValid);
   EXPECT_FALSE(CertContext::CreateAndVerify(nullptr).IsValid);
 
-  Proto::Certificate garbage;
-  garbage.set_certificate_data("\x08\x03\x12\x01\xFF");
-  context.Validate(&garbage, cache_);
+  // A readable leaf under an issuer tagged as a key: the walk raises at the issuer and caches nothing.
+  auto unreadableIssuer = chain_.account.certificate();
+  unreadableIssuer.mutable_certifying_sig()->mutable_sig_certificate()->set_certificate_data(
+      "\x08\x03\x12\x01\xFF");
+  EXPECT_THROW(context.Validate(&unreadableIssuer, cache_), ApplicationError);
   EXPECT_FALSE(context.IsValid);
-  EXPECT_FALSE(context.Error.empty());
+  EXPECT_EQ(cache_.Count(), 0u);
 }
 
 TEST_F(CertContextTest, ExplainReportsEveryCertificate) {
@@ -252,8 +257,9 @@ TEST_F(CertContextTest, ExplainReportsEveryCertificate) {
   EXPECT_EQ(cache_.Count(), 0u);
 
   // Every failed check is reported, and the walk goes on: an expired certificate with a bad signature.
-  const auto broken = Forge(Statement(Role::Domain, Type::Domain, "e", Proto::Now() - 2h, Proto::Now() - 1h),
-                            chain_.root.key_pair().private_key(), chain_.domainCa.certificate());
+  const auto broken =
+      Forge(Statement(Role::CA::Domain, Type::Domain, "e", Proto::Now() - 2h, Proto::Now() - 1h),
+            chain_.root.key_pair().private_key(), chain_.domainCa.certificate());
   CertContext report;
   EXPECT_FALSE(CryptoUtils::ExplainCertificate(&broken, report));
   EXPECT_NE(report.Explanation.find("does not verify"), std::string::npos);
@@ -263,7 +269,7 @@ TEST_F(CertContextTest, ExplainReportsEveryCertificate) {
 TEST_F(CertContextTest, ConcurrentValidationsShareOneCache) {
   std::vector<Proto::CertifiedKeyPair> leaves;
   for (int i = 0; i < 8; ++i) {
-    leaves.push_back(Issue(chain_.account, Role::ClientApp, Type::App, "app" + std::to_string(i)));
+    leaves.push_back(Issue(chain_.account, Role::ClientApp::App, Type::App, "app" + std::to_string(i)));
   }
   std::vector<int> valid(leaves.size(), 0);
   std::vector<std::thread> threads;
@@ -286,11 +292,11 @@ TEST(CertHierarchyTest, TablesFollowTheHierarchy) {
   const auto& hierarchy = CertHierarchy::Instance();
   EXPECT_EQ(hierarchy.IssuerKeyRoles().size(), 25u);
   EXPECT_EQ(hierarchy.SubjectTypes().size(), 24u);
-  EXPECT_TRUE(hierarchy.IsValidIssuerRole(Role::Domain, Role::DomainCa));
-  EXPECT_FALSE(hierarchy.IsValidIssuerRole(Role::Domain, Role::Root));
-  EXPECT_FALSE(hierarchy.IsValidIssuerRole(Role::Root, Role::Root));
-  EXPECT_TRUE(hierarchy.IsValidSubjectType(Role::Account, Type::User));
-  EXPECT_FALSE(hierarchy.IsValidSubjectType(Role::PlatformReserved, ""));
+  EXPECT_TRUE(hierarchy.IsValidIssuerRole(Role::CA::Domain, Role::CA::DomainCa));
+  EXPECT_FALSE(hierarchy.IsValidIssuerRole(Role::CA::Domain, Role::CA::Root));
+  EXPECT_FALSE(hierarchy.IsValidIssuerRole(Role::CA::Root, Role::CA::Root));
+  EXPECT_TRUE(hierarchy.IsValidSubjectType(Role::SharedKeyName::Account, Type::User));
+  EXPECT_FALSE(hierarchy.IsValidSubjectType(Role::CA::PlatformReserved, ""));
 }
 
 TEST(SubjectsListTest, AddSubject) {

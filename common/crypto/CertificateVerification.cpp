@@ -97,13 +97,9 @@ bool VerifyCertifiedKeyPair(const Proto::CertifiedKeyPair& pair, Requirement key
 bool VerifyCertifiedSig(std::span<const uint8_t> data, const Proto::CertifiedSig& sig, CertContext& context,
                         Requirement keyRolePath) {
   context = CertContext();
-  try {
-    if (!sig.has_sig_certificate()) return Fail(context, "The signature names no signer certificate.");
-    if (!VerifyHashSig(data, sig.hash_sig(), Proto::Records::Certificate::PublicKey(sig.sig_certificate()))) {
-      return Fail(context, "The signature does not verify with the signer's key.");
-    }
-  } catch (const std::exception& error) {
-    return Fail(context, std::string("The signature cannot be checked: ") + error.what());
+  if (!sig.has_sig_certificate()) return Fail(context, "The signature names no signer certificate.");
+  if (!VerifyHashSig(data, sig.hash_sig(), Proto::Records::Certificate::PublicKey(sig.sig_certificate()))) {
+    return Fail(context, "The signature does not verify with the signer's key.");
   }
   return VerifyCertificate(&sig.sig_certificate(), keyRolePath, context);
 }

@@ -9,7 +9,10 @@
 
 // Whether a certificate, a certified key pair or a certified signature can be trusted: chain validation with
 // the process-wide cache, plus requirements on the chain's key-role path and on its user, domain and
-// application subjects. A failed check never raises; the context holds the reason.
+// application subjects. A failed check never raises; the context holds the reason. Every form raises alike on
+// certificate data that cannot be read: ApplicationError when a statement is not tagged as a certified public
+// key, ParseError when an encoding is broken, and the signature check's own errors for a signature type or
+// key it cannot use.
 namespace Vorkel::Common::Crypto::CryptoUtils {
 
 using Requirement = std::optional<std::string_view>;

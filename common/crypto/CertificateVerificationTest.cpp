@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/crypto/CertificateIssuing.h"
 #include "common/crypto/CertifiedSigning.h"
@@ -35,11 +36,11 @@ TEST_F(CertificateVerificationTest, RootOfTrust) {
   EXPECT_TRUE(error.empty());
   EXPECT_TRUE(IsRootOfTrustPublicKey(chain_.root));
 
-  const auto otherRole = GetSelfSignedKeyPair(Testing::TestRootKeyPair(), Role::DomainCa);
+  const auto otherRole = GetSelfSignedKeyPair(Testing::TestRootKeyPair(), Role::CA::DomainCa);
   EXPECT_FALSE(IsRootOfTrust(otherRole.certificate(), error));
   EXPECT_EQ(error, "The root certificate's key role is \"domain-ca\", but \"root\" is required.");
 
-  const auto otherKey = GetRandomSelfSignedKeyPair(Role::Root);
+  const auto otherKey = GetRandomSelfSignedKeyPair(Role::CA::Root);
   EXPECT_FALSE(IsRootOfTrust(otherKey.certificate(), error));
   EXPECT_EQ(error, "The top certificate's key is not the root of trust.");
 
@@ -86,7 +87,7 @@ TEST_F(CertificateVerificationTest, Requirements) {
   EXPECT_FALSE(VerifyCertificate(nullptr, std::nullopt, context));
 
   // A user without '@' that the chain names itself still fails the requirement.
-  const auto odd = Issue(chain_.domainAccounts, Role::Account, Type::User, "alice");
+  const auto odd = Issue(chain_.domainAccounts, Role::SharedKeyName::Account, Type::User, "alice");
   EXPECT_FALSE(VerifyCertificate(&odd.certificate(), {}, "alice", {}, {}, context));
 }
 
@@ -128,9 +129,169 @@ TEST_F(CertificateVerificationTest, CertifiedSignatures) {
   EXPECT_FALSE(VerifySignedBytesWithCertificate(signedBytes, chain_.domain.certificate(), context));
 }
 
+// Certificate data that cannot be read is no failed check: every verify form raises the error of the part it
+// cannot read, instead of some forms answering false.
+TEST_F(CertificateVerificationTest, EveryFormRaisesAlikeOnUnreadableCertificateData) {
+  using Form = std::function<bool(const Proto::CertifiedKeyPair&, CertContext&)>;
+  const Bytes data = {1, 2, 3};
+  const std::string user = "alice@example.org";
+  const std::string domain = "example.org";
+  const std::string app = "desktop";
+  auto certifiedSig = [&](const Proto::CertifiedKeyPair& signer) {
+    return SignCertified(data, signer.key_pair().private_key(), signer.certificate());
+  };
+  auto certSignedBytes = [&](const Proto::CertifiedKeyPair& signer) {
+    Proto::CertSignedBytes record;
+    record.set_bytes(std::string(data.begin(), data.end()));
+    *record.mutable_sig() = certifiedSig(signer);
+    return record;
+  };
+  const std::vector<std::pair<std::string, Form>> forms = {
+      {"VerifyCertificate", [](auto& p, auto& c) { return VerifyCertificate(&p.certificate(), c); }},
+      {"VerifyCertificate with path",
+       [](auto& p, auto& c) { return VerifyCertificate(&p.certificate(), Path::Account, c); }},
+      {"VerifyCertificate with requirements",
+       [&](auto& p, auto& c) { return VerifyCertificate(&p.certificate(), {}, user, domain, app, c); }},
+      {"CreateAndVerify",
+       [](auto& p, auto& c) { return (c = CertContext::CreateAndVerify(&p.certificate())).IsValid; }},
+      {"VerifyCertifiedKeyPair", [](auto& p, auto& c) { return VerifyCertifiedKeyPair(p, c); }},
+      {"VerifyCertifiedKeyPair with requirements",
+       [&](auto& p, auto& c) { return VerifyCertifiedKeyPair(p, {}, user, domain, app, c); }},
+      {"VerifyCertifiedSig", [&](auto& p, auto& c) { return VerifyCertifiedSig(data, certifiedSig(p), c); }},
+      {"VerifyCertifiedSig with path",
+       [&](auto& p, auto& c) { return VerifyCertifiedSig(data, certifiedSig(p), c, Path::Account); }},
+      {"VerifyCertSignedBytes",
+       [&](auto& p, auto& c) { return VerifyCertSignedBytes(certSignedBytes(p), c); }},
+      {"VerifyCertSignedBytes with path",
+       [&](auto& p, auto& c) { return VerifyCertSignedBytes(certSignedBytes(p), c, Path::Account); }},
+      {"VerifySignedBytesWithCertificate",
+       [&](auto& p, auto& c) {
+         return VerifySignedBytesWithCertificate(SignBytes(data, p.key_pair().private_key()), p.certificate(),
+                                                 c);
+       }},
+      {"ExplainCertificate", [](auto& p, auto& c) { return ExplainCertificate(&p.certificate(), c); }},
+      {"IsValidReputationTokenSigner certificate",
+       [](auto& p, auto& c) { return IsValidReputationTokenSigner(p.certificate(), c); }},
+      {"IsValidReputationTokenSigner pair",
+       [](auto& p, auto& c) { return IsValidReputationTokenSigner(p, c); }},
+      {"IsValidEnclaveRead certificate",
+       [&](auto& p, auto& c) { return IsValidEnclaveRead(p.certificate(), domain, c); }},
+      {"IsValidEnclaveRead pair", [&](auto& p, auto& c) { return IsValidEnclaveRead(p, domain, c); }},
+      {"IsValidEmailerRead certificate",
+       [&](auto& p, auto& c) { return IsValidEmailerRead(p.certificate(), domain, c); }},
+      {"IsValidEmailerRead pair", [&](auto& p, auto& c) { return IsValidEmailerRead(p, domain, c); }},
+      {"IsValidDomainAccounts pair", [&](auto& p, auto& c) { return IsValidDomainAccounts(p, domain, c); }},
+      {"IsValidAccountCertificate certificate",
+       [&](auto& p, auto& c) { return IsValidAccountCertificate(p.certificate(), user, c); }},
+      {"IsValidAccountCertificate pair",
+       [&](auto& p, auto& c) { return IsValidAccountCertificate(p, user, c); }},
+      {"IsValidMobileTunnelReceiver certificate",
+       [&](auto& p, auto& c) { return IsValidMobileTunnelReceiver(p.certificate(), user, c); }},
+      {"IsValidMobileTunnelReceiver pair",
+       [&](auto& p, auto& c) { return IsValidMobileTunnelReceiver(p, user, c); }},
+      {"IsValidMobileApiAccess certificate",
+       [&](auto& p, auto& c) { return IsValidMobileApiAccess(p.certificate(), user, c); }},
+      {"IsValidMobileApiAccess pair", [&](auto& p, auto& c) { return IsValidMobileApiAccess(p, user, c); }},
+      {"IsValidMobileAsymKeyWrap certificate",
+       [&](auto& p, auto& c) { return IsValidMobileAsymKeyWrap(p.certificate(), user, app, c); }},
+      {"IsValidMobileAsymKeyWrap pair",
+       [&](auto& p, auto& c) { return IsValidMobileAsymKeyWrap(p, user, app, c); }},
+      {"IsValidClientApiAccess certificate",
+       [&](auto& p, auto& c) { return IsValidClientApiAccess(p.certificate(), user, app, c); }},
+      {"IsValidClientApiAccess pair",
+       [&](auto& p, auto& c) { return IsValidClientApiAccess(p, user, app, c); }},
+      {"IsValidClientDataSign certificate",
+       [&](auto& p, auto& c) { return IsValidClientDataSign(p.certificate(), user, app, c); }},
+      {"IsValidClientDataSign pair",
+       [&](auto& p, auto& c) { return IsValidClientDataSign(p, user, app, c); }},
+      {"IsValidClientMessageRead certificate",
+       [&](auto& p, auto& c) { return IsValidClientMessageRead(p.certificate(), user, app, c); }},
+      {"IsValidClientMessageRead pair",
+       [&](auto& p, auto& c) { return IsValidClientMessageRead(p, user, app, c); }},
+      {"IsValidClientMessageSign certificate",
+       [&](auto& p, auto& c) { return IsValidClientMessageSign(p.certificate(), user, app, c); }},
+      {"IsValidClientMessageSign pair",
+       [&](auto& p, auto& c) { return IsValidClientMessageSign(p, user, app, c); }},
+  };
+
+  // The leaf is fresh and never validated whole, so no cached certificate can end a walk early.
+  const auto leaf = Issue(chain_.account, Role::ClientApp::App, Type::App, app);
+  auto statementBytes = [&] {
+    return Proto::CreateFromByteString<Proto::TypedData>(leaf.certificate().certificate_data()).data_bytes();
+  };
+  auto typedData = [](Proto::DataType tag, const std::string& bytes) {
+    Proto::TypedData typed;
+    typed.set_data_type(tag);
+    typed.set_data_bytes(bytes);
+    return Proto::ProtoBase::GetByteString(typed);
+  };
+  auto issuerData = [](Proto::CertifiedKeyPair& pair) {
+    return pair.mutable_certificate()
+        ->mutable_certifying_sig()
+        ->mutable_sig_certificate()
+        ->mutable_certificate_data();
+  };
+  const struct {
+    const char* name;
+    std::function<void(Proto::CertifiedKeyPair&)> breakIt;
+    std::string raised;
+  } cases[] = {
+      {"statement tagged as a certified key pair",
+       [&](auto& p) {
+         p.mutable_certificate()->set_certificate_data(
+             typedData(Proto::DATA_TYPE_CERTIFIED_KEY_PAIR, statementBytes()));
+       },
+       "ApplicationError"},
+      {"empty certificate data", [](auto& p) { p.mutable_certificate()->clear_certificate_data(); },
+       "ApplicationError"},
+      {"certificate data that is no encoding",
+       [](auto& p) { p.mutable_certificate()->set_certificate_data("\xFF\xFF"); }, "ParseError"},
+      {"statement that is no encoding",
+       [&](auto& p) {
+         p.mutable_certificate()->set_certificate_data(
+             typedData(Proto::DATA_TYPE_CERTIFIED_PUBLIC_KEY, "\x0A\xFF"));
+       },
+       "ParseError"},
+      {"issuer's statement tagged as a key",
+       [&](auto& p) {
+         *issuerData(p) = typedData(
+             Proto::DATA_TYPE_CRYPTO_KEY,
+             Proto::CreateFromByteString<Proto::TypedData>(account().certificate_data()).data_bytes());
+       },
+       "ApplicationError"},
+      {"issuer's certificate data that is no encoding", [&](auto& p) { *issuerData(p) = "\x0A"; },
+       "ParseError"},
+      {"certifying signature of an unknown type",
+       [](auto& p) {
+         p.mutable_certificate()->mutable_certifying_sig()->mutable_hash_sig()->mutable_sig()->set_sig_type(
+             static_cast<Proto::SigType>(2));
+       },
+       "ApplicationError"},
+  };
+  auto outcome = [](const Form& form, const Proto::CertifiedKeyPair& pair) -> std::string {
+    CertContext context;
+    try {
+      return form(pair, context) ? "true" : "false: " + context.Error;
+    } catch (const ParseError&) {
+      return "ParseError";
+    } catch (const ApplicationError&) {
+      return "ApplicationError";
+    } catch (const std::exception& error) {
+      return std::string("another error: ") + error.what();
+    }
+  };
+  for (const auto& c : cases) {
+    auto broken = leaf;
+    c.breakIt(broken);
+    for (const auto& [formName, form] : forms) {
+      EXPECT_EQ(outcome(form, broken), c.raised) << c.name << ", " << formName;
+    }
+  }
+}
+
 TEST_F(CertificateVerificationTest, IssuedPairsAndSelfSignedPairs) {
   Proto::CertifiedPublicKey statement;
-  statement.set_key_role(std::string(Role::ClientApp));
+  statement.set_key_role(std::string(Role::ClientApp::App));
   statement.set_subject_type(std::string(Type::App));
   statement.set_subject_name("desktop");
   *statement.mutable_not_before() = Proto::ToTimestamp(Proto::Now() - 1h);
@@ -143,7 +304,7 @@ TEST_F(CertificateVerificationTest, IssuedPairsAndSelfSignedPairs) {
                                                         chain_.account.key_pair().public_key()));
 
   const Proto::Instant end = Proto::Now() + 24h;
-  const auto withTexts = Issue(chain_.account, Role::ClientApp, Type::App, "desktop", end);
+  const auto withTexts = Issue(chain_.account, Role::ClientApp::App, Type::App, "desktop", end);
   const auto issuedStatement = Proto::Records::Certificate::AsCertifiedPublicKey(withTexts.certificate());
   EXPECT_EQ(Proto::ToInstant(issuedStatement.not_after()), end);
   EXPECT_LE(Proto::ToInstant(issuedStatement.not_before()), Proto::Now() - 10min);
@@ -159,7 +320,8 @@ TEST_F(CertificateVerificationTest, SigningRequests) {
   const auto pair = GetRandomAsymCryptoKeyPair(false);
   const Proto::Instant now = Proto::Now();
   auto request = [&](Proto::Instant end) {
-    return CreateCertificateSigningRequest(pair, Role::Account, "alice@example.org", Type::User, end);
+    return CreateCertificateSigningRequest(pair, Role::SharedKeyName::Account, "alice@example.org",
+                                           Type::User, end);
   };
   struct Case {
     const char* name;
@@ -187,8 +349,8 @@ TEST_F(CertificateVerificationTest, SigningRequests) {
   for (const auto& c : cases) {
     Proto::CertifiedPublicKey out;
     std::string error = "stale";
-    EXPECT_EQ(VerifyCertificateSigningRequest(c.request, out, error, Role::Account, "alice@example.org",
-                                              Type::User, now),
+    EXPECT_EQ(VerifyCertificateSigningRequest(c.request, out, error, Role::SharedKeyName::Account,
+                                              "alice@example.org", Type::User, now),
               c.valid)
         << c.name;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
@@ -196,7 +358,8 @@ TEST_F(CertificateVerificationTest, SigningRequests) {
   Proto::CertifiedPublicKey out;
   std::string error;
   const auto good = request(now + 24h);
-  EXPECT_FALSE(VerifyCertificateSigningRequest(good, out, error, Role::DomainAccounts, {}, {}, now));
+  EXPECT_FALSE(
+      VerifyCertificateSigningRequest(good, out, error, Role::SharedKeyName::DomainAccounts, {}, {}, now));
   EXPECT_EQ(error, "The requested key role is \"account\", but \"domain-accounts\" is required.");
   EXPECT_FALSE(VerifyCertificateSigningRequest(good, out, error, {}, {}, "", now));
   EXPECT_TRUE(VerifyCertificateSigningRequest(good, out, error, {}, {}, {}, now));

@@ -169,7 +169,9 @@ Proto::CryptoKey PublicKey(int algo, const Bytes& keyBytes, int usages) {
 }
 
 TEST(KeyIdTest, MatchesIdsMadeByAnIndependentImplementation) {
-  for (const auto& vector : LoadKeyIdVectors()) {
+  const auto vectors = LoadKeyIdVectors();
+  ASSERT_GE(vectors.size(), 2u);
+  for (const auto& vector : vectors) {
     const auto key = PublicKey(vector["keyAlgo"], Hex(vector["keyBytes"].get<std::string>()),
                                static_cast<int>(vector["usages"].size()));
     const std::string id = GetPubKeyHashId(key);

@@ -35,9 +35,9 @@ bool IsRootOfTrust(const Proto::Certificate& certificate, std::string& error,
     error = "The root certificate is not signed with the root-of-trust key.";
     return false;
   }
-  if (decoded.key_role() != Proto::Const::KeyRole::Root) {
+  if (decoded.key_role() != Proto::Const::KeyRole::CA::Root) {
     error = CertificateTexts::Mismatch("The root certificate's key role is \"", decoded.key_role(),
-                                       Proto::Const::KeyRole::Root);
+                                       Proto::Const::KeyRole::CA::Root);
     return false;
   }
   error.clear();

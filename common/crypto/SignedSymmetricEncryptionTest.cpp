@@ -36,7 +36,7 @@ TEST_F(SignedSymmetricEncryptionTest, ChangedCiphertextFailsTheSignature) {
 }
 
 TEST_F(SignedSymmetricEncryptionTest, UntrustedSignerIsRefused) {
-  const auto stranger = GetRandomSelfSignedKeyPair(Proto::Const::KeyRole::Root);
+  const auto stranger = GetRandomSelfSignedKeyPair(Proto::Const::KeyRole::CA::Root);
   const auto record = SymEncryptThenSign(data_, ad_, key_, stranger);
   std::optional<Bytes> data;
   std::string error;

@@ -230,7 +230,9 @@ TEST_F(SymmetricEncryptionTest, InnerRecordIsReadAsTheRecordParserReadsIt) {
 
 TEST(SymmetricVectorsTest, OlderFramingFromAnIndependentImplementationDecrypts) {
   const auto vectors = LoadVectors();
-  for (const auto& vector : vectors["obsolete"]) {
+  const auto& cases = vectors.at("obsolete");
+  ASSERT_GE(cases.size(), 3u);
+  for (const auto& vector : cases) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const auto container =
         Proto::ProtoBase::CreateFromBase64<Proto::SymEncryptedBytes>(vector["container"].get<std::string>());
@@ -263,7 +265,9 @@ TEST(SymmetricVectorsTest, OlderFramingSkipsAsManyBytesAsTheAssociatedDataAndAut
 
 TEST(SymmetricVectorsTest, ContainersFromAnIndependentImplementationDecrypt) {
   const auto vectors = LoadVectors();
-  for (const auto& vector : vectors["current"]) {
+  const auto& cases = vectors.at("current");
+  ASSERT_GE(cases.size(), 2u);
+  for (const auto& vector : cases) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const auto key = KeyFromHex(vector["key"]);
     const Bytes associatedData = Hex(vector["associatedData"].get<std::string>());

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// The texts that certificates carry as key role and subject type, and the key-role paths of valid chains.
-// They are compared exactly, wherever they occur, so each lives only here.
+// The texts that certificates carry as key role and subject type, the key-role paths of valid chains and the
+// names of a domain's services. They are compared exactly, wherever they occur, so each lives only here.
 namespace Vorkel::Common::Proto::Const {
 
 namespace SubjectType {
@@ -15,38 +15,61 @@ inline constexpr std::string_view Domain = "domain";
 inline constexpr std::string_view CertificateAuthority = "ca";
 }  // namespace SubjectType
 
+// Grouped by the party that holds the key.
 namespace KeyRole {
-// The role of a root-of-trust certificate; it issues the two certificate authorities.
-inline constexpr std::string_view Root = "root";
-inline constexpr std::string_view PlatformCa = "platform-ca";
-inline constexpr std::string_view ReputationToken = "reputation-token";
-inline constexpr std::string_view DomainCa = "domain-ca";
-inline constexpr std::string_view Domain = "domain";
+// Keys by which one server reads what another server or a client sealed for it.
+namespace Server2Server {
+inline constexpr std::string_view EnclaveRead = "enclave-read";
+inline constexpr std::string_view EmailerRead = "emailer-read";
+}  // namespace Server2Server
+
+namespace Server {
+inline constexpr std::string_view Tunnel = "tunnel-server";
+inline constexpr std::string_view Key = "key-server";
+inline constexpr std::string_view Dir = "dir-server";
+inline constexpr std::string_view Messaging = "messaging-server";
+inline constexpr std::string_view Storage = "storage-server";
+inline constexpr std::string_view Admin = "admin-server";
+}  // namespace Server
+
+// Keys that several holders share: all services of a domain, its enclaves, or all devices of one user.
+namespace SharedKeyName {
 // Signs the domain's service configuration and issues its server keys.
 inline constexpr std::string_view DomainServices = "domain-services";
 inline constexpr std::string_view DomainAccounts = "domain-accounts";
 // A user's account key, certified by the domain's enclave.
 inline constexpr std::string_view Account = "account";
-inline constexpr std::string_view MobileAsymKeyWrap = "mobile-key-wrap";
-inline constexpr std::string_view MobileTunnelReceiver = "mobile-tunnel-receiver";
-inline constexpr std::string_view MobileApiAccess = "mobile-api-access";
-inline constexpr std::string_view ClientApiAccess = "client-api-access";
-inline constexpr std::string_view ClientDataSign = "client-data-sign";
-inline constexpr std::string_view ClientMessageRead = "client-message-read";
-inline constexpr std::string_view ClientMessageSign = "client-message-sign";
-inline constexpr std::string_view ClientApp = "client-app";
-inline constexpr std::string_view EnclaveRead = "enclave-read";
-inline constexpr std::string_view EmailerRead = "emailer-read";
-inline constexpr std::string_view TunnelServer = "tunnel-server";
-inline constexpr std::string_view KeyServer = "key-server";
-inline constexpr std::string_view DirServer = "dir-server";
-inline constexpr std::string_view MessagingServer = "messaging-server";
-inline constexpr std::string_view StorageServer = "storage-server";
-inline constexpr std::string_view AdminServer = "admin-server";
+}  // namespace SharedKeyName
+
+namespace MobileApp {
+inline constexpr std::string_view AsymKeyWrap = "mobile-key-wrap";
+inline constexpr std::string_view TunnelReceiver = "mobile-tunnel-receiver";
+inline constexpr std::string_view ApiAccess = "mobile-api-access";
+inline constexpr std::string_view App = "mobile-app";
+}  // namespace MobileApp
+
+namespace ClientApp {
+inline constexpr std::string_view ApiAccess = "client-api-access";
+inline constexpr std::string_view DataSign = "client-data-sign";
+inline constexpr std::string_view MessageRead = "client-message-read";
+inline constexpr std::string_view MessageSign = "client-message-sign";
+inline constexpr std::string_view App = "client-app";
+}  // namespace ClientApp
+
+namespace CA {
+// The role of a root-of-trust certificate; it issues the two certificate authorities.
+inline constexpr std::string_view Root = "root";
+inline constexpr std::string_view PlatformCa = "platform-ca";
+inline constexpr std::string_view DomainCa = "domain-ca";
+inline constexpr std::string_view Domain = "domain";
 // Issued by the platform authority, but no subject type is allowed for it, so it never validates below a
 // root.
 inline constexpr std::string_view PlatformReserved = "platform-reserved";
-inline constexpr std::string_view MobileApp = "mobile-app";
+}  // namespace CA
+
+namespace ReputationToken {
+inline constexpr std::string_view Signer = "reputation-token";
+}  // namespace ReputationToken
 }  // namespace KeyRole
 
 // A key-role path: each role of a chain from the top down, each preceded by the separator.
@@ -73,4 +96,27 @@ inline constexpr std::string_view ClientMessageSign =
     "/root/domain-ca/domain/domain-accounts/account/client-message-sign";
 }  // namespace KeyRolePath
 
+// The names under which a domain's service configuration lists its services.
+namespace ServiceType {
+inline constexpr std::string_view TunnelService = "TunnelService";
+inline constexpr std::string_view KeyService = "KeyService";
+inline constexpr std::string_view DirService = "DirService";
+inline constexpr std::string_view MessagingService = "MessagingService";
+inline constexpr std::string_view MobileService = "MobileService";
+inline constexpr std::string_view StorageService = "StorageService";
+inline constexpr std::string_view AdminService = "AdminService";
+}  // namespace ServiceType
+
 }  // namespace Vorkel::Common::Proto::Const
+
+namespace Vorkel::Common::Proto {
+
+// An earlier set of role texts, kept beside KeyRole. The hierarchy names none of them, so a certificate that
+// carries one never validates below a root.
+namespace KeyRole_Obsolete {
+inline constexpr std::string_view MobileApp = "MobileApp";
+inline constexpr std::string_view ClientApp = "ClientApp";
+inline constexpr std::string_view CertificateAuthority = "CertificateAuthority";
+}  // namespace KeyRole_Obsolete
+
+}  // namespace Vorkel::Common::Proto

@@ -79,7 +79,7 @@ Proto::HybridEcMlKemPrivateKey CryptoKey::ToHybridEcMlKemPrivateKey(const Proto:
 
 std::string CryptoKey::Explain(const Proto::CryptoKey& key) {
   return "Key of " + std::to_string(key.key_bytes().size()) + " bytes, algorithm " +
-         EnumText(key.key_algo()) + ".";
+         EnumText(key.key_algo()) + std::string(kExplainClosing);
 }
 
 Proto::CryptoKeyPair CryptoKeyPair::Create(const Proto::EccKeyPair& eccPair) {

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/proto/CanonicalKeys.h"
 #include "common/proto/Keys.pb.h"
@@ -45,6 +46,8 @@ struct CryptoKey {
 
   // One line naming the key's size and algorithm; never the key bytes.
   static std::string Explain(const Proto::CryptoKey& key);
+  // Ends the key description and the two signature descriptions alike.
+  static constexpr std::string_view kExplainClosing = ".";
 };
 
 struct CryptoKeyPair {

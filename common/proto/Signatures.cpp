@@ -1,5 +1,7 @@
 #include "common/proto/Signatures.h"
 
+#include "common/proto/Keys.h"
+
 namespace Vorkel::Common::Proto::Records {
 
 std::optional<Proto::CryptoSig> CryptoSig::Create(std::string_view base64) {
@@ -7,8 +9,8 @@ std::optional<Proto::CryptoSig> CryptoSig::Create(std::string_view base64) {
 }
 
 std::string CryptoSig::Explain(const Proto::CryptoSig& sig) {
-  return "Signature of type " + EnumText(sig.sig_type()) + " with " + std::to_string(sig.sig_bytes().size()) +
-         " bytes.";
+  return "Signature of type " + EnumText(sig.sig_type()) + ", byte count " +
+         std::to_string(sig.sig_bytes().size()) + std::string(CryptoKey::kExplainClosing);
 }
 
 Proto::HashSig HashSig::CreateWith(const Proto::CryptoHash& hash,
@@ -22,7 +24,8 @@ Proto::HashSig HashSig::CreateWith(const Proto::CryptoHash& hash,
 std::string HashSig::Explain(const Proto::HashSig& hashSig) {
   const auto hash = Proto::CreateFromByteString<Proto::CryptoHash>(hashSig.crypto_hash_bytes());
   return "Signed " + CryptoHash::Explain(hash) + " by " +
-         (hashSig.has_sig() ? CryptoSig::Explain(hashSig.sig()) : "") + ".";
+         (hashSig.has_sig() ? CryptoSig::Explain(hashSig.sig()) : "") +
+         std::string(CryptoKey::kExplainClosing);
 }
 
 Proto::SigHybridEcDsaMlDsa SigHybridEcDsaMlDsa::CreateWith(const std::optional<Proto::SigEcDsa>& ecDsa,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/proto/Keys.h"
 #include "common/proto/TestHex.h"
 #include "common/proto/TypedContainers.h"
 
@@ -77,6 +78,23 @@ TEST(SignatureRecordsTest, ExplainDescribesHashAndSignature) {
   EXPECT_THROW(Records::HashSig::Explain(broken), ParseError);
   EXPECT_NE(Records::HashSig::Explain(HashSig()).find(Records::CryptoHash::Explain(CryptoHash())),
             std::string::npos);
+}
+
+// Each description ends with its last value followed by the closing text it shares with the others.
+TEST(SignatureRecordsTest, DescriptionsShareOneClosingText) {
+  const auto hashSig = Records::HashSig::CreateWith(CryptoHash(), SampleSig());
+  const struct {
+    std::string description;
+    std::string lastValue;
+  } cases[] = {
+      {Records::CryptoSig::Explain(SampleSig()), std::to_string(SampleSig().sig_bytes().size())},
+      {Records::HashSig::Explain(hashSig), Records::CryptoSig::Explain(SampleSig())},
+      {Records::CryptoKey::Explain(Records::CryptoKey::CreateAes(Bytes(32, 0))), "KEY_ALGO_AES"},
+  };
+  for (const auto& [description, lastValue] : cases) {
+    EXPECT_TRUE(description.ends_with(lastValue + std::string(Records::CryptoKey::kExplainClosing)))
+        << description;
+  }
 }
 
 TEST(SignatureRecordsTest, NoSignatureRecordHasADataType) {

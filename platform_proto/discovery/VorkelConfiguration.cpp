@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "common/proto/Const.h"
 #include "common/proto/Errors.h"
 
 namespace Vorkel::Proto::Discovery {
 namespace {
 
 using Json = nlohmann::ordered_json;
+namespace ServiceType = Vorkel::Common::Proto::Const::ServiceType;
 
 namespace Name {
 constexpr const char* Domain = "Domain";
@@ -67,25 +69,25 @@ void VorkelConfiguration::SetServiceUri(const std::optional<std::string>& servic
 }
 
 std::optional<std::string> VorkelConfiguration::TunnelServiceUri() const {
-  return GetServiceUri(std::string(kTunnelServiceName));
+  return GetServiceUri(std::string(ServiceType::TunnelService));
 }
 std::optional<std::string> VorkelConfiguration::KeyServiceUri() const {
-  return GetServiceUri(std::string(kKeyServiceName));
+  return GetServiceUri(std::string(ServiceType::KeyService));
 }
 std::optional<std::string> VorkelConfiguration::DirServiceUri() const {
-  return GetServiceUri(std::string(kDirServiceName));
+  return GetServiceUri(std::string(ServiceType::DirService));
 }
 std::optional<std::string> VorkelConfiguration::MessagingServiceUri() const {
-  return GetServiceUri(std::string(kMessagingServiceName));
+  return GetServiceUri(std::string(ServiceType::MessagingService));
 }
 std::optional<std::string> VorkelConfiguration::MobileServiceUri() const {
-  return GetServiceUri(std::string(kMobileServiceName));
+  return GetServiceUri(std::string(ServiceType::MobileService));
 }
 std::optional<std::string> VorkelConfiguration::StorageServiceUri() const {
-  return GetServiceUri(std::string(kStorageServiceName));
+  return GetServiceUri(std::string(ServiceType::StorageService));
 }
 std::optional<std::string> VorkelConfiguration::AdminServiceUri() const {
-  return GetServiceUri(std::string(kAdminServiceName));
+  return GetServiceUri(std::string(ServiceType::AdminService));
 }
 
 std::string VorkelConfiguration::ToJson() const {

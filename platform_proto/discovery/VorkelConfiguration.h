@@ -13,14 +13,6 @@ namespace Vorkel::Proto::Discovery {
 // them is ever found.
 class VorkelConfiguration {
  public:
-  static constexpr std::string_view kTunnelServiceName = "TunnelService";
-  static constexpr std::string_view kKeyServiceName = "KeyService";
-  static constexpr std::string_view kDirServiceName = "DirService";
-  static constexpr std::string_view kMessagingServiceName = "MessagingService";
-  static constexpr std::string_view kMobileServiceName = "MobileService";
-  static constexpr std::string_view kStorageServiceName = "StorageService";
-  static constexpr std::string_view kAdminServiceName = "AdminService";
-
   std::optional<std::string> Domain;
   std::vector<ServiceItem> Services;
   // Kept as one text; nothing here reads or splits it.
@@ -33,7 +25,7 @@ class VorkelConfiguration {
   void SetServiceUri(const std::optional<std::string>& serviceName,
                      const std::optional<std::string>& baseUri);
 
-  // Looked up on every read, never cached.
+  // Looked up under the names of Const::ServiceType on every read, never cached.
   std::optional<std::string> TunnelServiceUri() const;
   std::optional<std::string> KeyServiceUri() const;
   std::optional<std::string> DirServiceUri() const;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/proto/Const.h"
 #include "common/proto/Errors.h"
 
 namespace Vorkel::Proto::Discovery {
 namespace {
 
 using Text = std::optional<std::string>;
+namespace ServiceType = Vorkel::Common::Proto::Const::ServiceType;
 
 TEST(VorkelConfigurationTest, NewConfigurationKnowsNoService) {
   const VorkelConfiguration configuration;
@@ -25,13 +27,13 @@ TEST(VorkelConfigurationTest, NewConfigurationKnowsNoService) {
 TEST(VorkelConfigurationTest, EachAddressPropertyReadsItsOwnService) {
   using Property = Text (VorkelConfiguration::*)() const;
   const std::pair<std::string_view, Property> properties[] = {
-      {VorkelConfiguration::kTunnelServiceName, &VorkelConfiguration::TunnelServiceUri},
-      {VorkelConfiguration::kKeyServiceName, &VorkelConfiguration::KeyServiceUri},
-      {VorkelConfiguration::kDirServiceName, &VorkelConfiguration::DirServiceUri},
-      {VorkelConfiguration::kMessagingServiceName, &VorkelConfiguration::MessagingServiceUri},
-      {VorkelConfiguration::kMobileServiceName, &VorkelConfiguration::MobileServiceUri},
-      {VorkelConfiguration::kStorageServiceName, &VorkelConfiguration::StorageServiceUri},
-      {VorkelConfiguration::kAdminServiceName, &VorkelConfiguration::AdminServiceUri},
+      {ServiceType::TunnelService, &VorkelConfiguration::TunnelServiceUri},
+      {ServiceType::KeyService, &VorkelConfiguration::KeyServiceUri},
+      {ServiceType::DirService, &VorkelConfiguration::DirServiceUri},
+      {ServiceType::MessagingService, &VorkelConfiguration::MessagingServiceUri},
+      {ServiceType::MobileService, &VorkelConfiguration::MobileServiceUri},
+      {ServiceType::StorageService, &VorkelConfiguration::StorageServiceUri},
+      {ServiceType::AdminService, &VorkelConfiguration::AdminServiceUri},
   };
   VorkelConfiguration configuration;
   for (const auto& [name, property] : properties) {
@@ -75,7 +77,7 @@ TEST(VorkelConfigurationTest, JsonRoundTripKeepsEveryProperty) {
   VorkelConfiguration configuration;
   configuration.Domain = "example.org";
   configuration.RepServiceDomains = "a.org,b.org";
-  configuration.SetServiceUri(std::string(VorkelConfiguration::kTunnelServiceName), "https://t");
+  configuration.SetServiceUri(std::string(ServiceType::TunnelService), "https://t");
   configuration.Services.push_back({std::nullopt, ""});
 
   const std::string json = configuration.ToJson();

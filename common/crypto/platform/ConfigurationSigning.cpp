@@ -36,9 +36,9 @@ std::optional<VorkelConfiguration> VerifyVorkelConfiguration(std::string_view ba
     return std::nullopt;
   }
   const std::string signerRole = context.KeyRole.value_or("");
-  if (signerRole != Proto::Const::KeyRole::DomainServices) {
+  if (signerRole != Proto::Const::KeyRole::SharedKeyName::DomainServices) {
     error = CertificateTexts::Mismatch("The configuration's signer has the key role \"", signerRole,
-                                       Proto::Const::KeyRole::DomainServices);
+                                       Proto::Const::KeyRole::SharedKeyName::DomainServices);
     return std::nullopt;
   }
   const auto text = Proto::CreateFromByteString<Proto::StringObject>(record->bytes());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/crypto/testdata/roots/TestHierarchy.h"
+#include "common/proto/Const.h"
 
 namespace Vorkel::Common::Crypto::CryptoUtils {
 namespace {
@@ -11,17 +12,18 @@ using Testing::Issue;
 using Vorkel::Proto::Discovery::VorkelConfiguration;
 namespace Role = Proto::Const::KeyRole;
 namespace Type = Proto::Const::SubjectType;
+namespace ServiceType = Proto::Const::ServiceType;
 
 class ConfigurationSigningTest : public ::testing::Test {
  protected:
   Testing::AccountChain chain_;
-  Proto::CertifiedKeyPair services_ = Issue(chain_.domain, Role::DomainServices, Type::Domain, "example.org");
+  Proto::CertifiedKeyPair services_ =
+      Issue(chain_.domain, Role::SharedKeyName::DomainServices, Type::Domain, "example.org");
 
   static VorkelConfiguration Configuration(std::string domain) {
     VorkelConfiguration configuration;
     configuration.Domain = std::move(domain);
-    configuration.SetServiceUri(std::string(VorkelConfiguration::kTunnelServiceName),
-                                "https://relay.example.org/");
+    configuration.SetServiceUri(std::string(ServiceType::TunnelService), "https://relay.example.org/");
     return configuration;
   }
 };

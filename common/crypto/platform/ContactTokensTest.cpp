@@ -23,9 +23,9 @@ class ContactTokensTest : public ::testing::Test {
  protected:
   Testing::AccountChain chain_;
   Proto::CertifiedKeyPair platformCa_ =
-      Issue(chain_.root, Role::PlatformCa, Type::CertificateAuthority, "Platform");
+      Issue(chain_.root, Role::CA::PlatformCa, Type::CertificateAuthority, "Platform");
   Proto::CertifiedKeyPair signer_ =
-      Issue(platformCa_, Role::ReputationToken, Type::Domain, "rep.example.org");
+      Issue(platformCa_, Role::ReputationToken::Signer, Type::Domain, "rep.example.org");
 
   CertifiedRecipientToken Token(const Proto::CertifiedKeyPair& signer) const {
     CertifiedRecipientToken token;

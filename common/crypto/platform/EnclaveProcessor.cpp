@@ -48,8 +48,8 @@ Http::HttpResponseModel<EnclaveRecords::NewUserCertifyResponse> EnclaveProcessor
   Proto::CertifiedPublicKey statement;
   std::string error;
   if (!CryptoUtils::VerifyCertificateSigningRequest(request.account_certificate_csr(), statement, error,
-                                                    Proto::Const::KeyRole::Account, subjectName,
-                                                    Proto::Const::SubjectType::User)) {
+                                                    Proto::Const::KeyRole::SharedKeyName::Account,
+                                                    subjectName, Proto::Const::SubjectType::User)) {
     return CommonContext::ErrorResponse<Response>(error);
   }
   auto certificate = Proto::Records::Certificate::Create(statement);

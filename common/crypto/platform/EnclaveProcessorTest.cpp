@@ -24,9 +24,10 @@ namespace EnclaveRecords = Vorkel::Proto::Enclave;
 class EnclaveProcessorTest : public ::testing::Test {
  protected:
   Testing::AccountChain chain_;
-  Proto::CertifiedKeyPair services_ = Issue(chain_.domain, Role::DomainServices, Type::Domain, "example.org");
+  Proto::CertifiedKeyPair services_ =
+      Issue(chain_.domain, Role::SharedKeyName::DomainServices, Type::Domain, "example.org");
   Proto::CertifiedKeyPair encryption_ =
-      Issue(services_, Role::EnclaveRead, Type::Server, "enclave.example.org");
+      Issue(services_, Role::Server2Server::EnclaveRead, Type::Server, "enclave.example.org");
   EnclaveProcessor enclave_{encryption_, chain_.domainAccounts, "example.org"};
 
   static EnclaveRecords::NewUserCertifyRequest Request(std::string_view role, std::string_view name,
@@ -39,13 +40,13 @@ class EnclaveProcessorTest : public ::testing::Test {
 };
 
 TEST_F(EnclaveProcessorTest, CertifiesAnAccountKeyUnderItsSigningKey) {
-  const auto result =
-      enclave_.NewUserCertify(Request(Role::Account, "alice@example.org", Type::User), "alice@example.org");
+  const auto result = enclave_.NewUserCertify(
+      Request(Role::SharedKeyName::Account, "alice@example.org", Type::User), "alice@example.org");
   ASSERT_TRUE(result.IsSuccess()) << result.Message().value_or("");
   const auto& certificate = result.Data()->account_certificate();
   EXPECT_EQ(result.Data()->error_code(), 0);
   const auto statement = Proto::Records::Certificate::AsCertifiedPublicKey(certificate);
-  EXPECT_EQ(statement.key_role(), Role::Account);
+  EXPECT_EQ(statement.key_role(), Role::SharedKeyName::Account);
   EXPECT_EQ(statement.subject_type(), Type::User);
   EXPECT_TRUE(Proto::ProtoBase::Equals(*Proto::Records::Certificate::IssuerCertificate(certificate),
                                        chain_.domainAccounts.certificate()));
@@ -60,13 +61,13 @@ TEST_F(EnclaveProcessorTest, RefusesRequestsOutsideTheAccountRole) {
     EnclaveRecords::NewUserCertifyRequest request;
     std::string expected;
   };
-  auto badSignature = Request(Role::Account, "alice@example.org", Type::User);
+  auto badSignature = Request(Role::SharedKeyName::Account, "alice@example.org", Type::User);
   badSignature.mutable_account_certificate_csr()->mutable_self_signing_sig()->set_crypto_hash_bytes(
       Proto::ProtoBase::GetByteString(Proto::CryptoHash()));
   const std::vector<Case> cases = {
-      {"role", Request(Role::DomainAccounts, "alice@example.org", Type::User), "key role"},
-      {"type", Request(Role::Account, "alice@example.org", Type::App), "subject type"},
-      {"name", Request(Role::Account, "mallory@example.org", Type::User), "subject name"},
+      {"role", Request(Role::SharedKeyName::DomainAccounts, "alice@example.org", Type::User), "key role"},
+      {"type", Request(Role::SharedKeyName::Account, "alice@example.org", Type::App), "subject type"},
+      {"name", Request(Role::SharedKeyName::Account, "mallory@example.org", Type::User), "subject name"},
       {"no signing request", EnclaveRecords::NewUserCertifyRequest(), "no certificate signing request"},
   };
   for (const auto& c : cases) {

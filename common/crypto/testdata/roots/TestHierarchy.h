@@ -11,7 +11,7 @@
 namespace Vorkel::Common::Testing {
 
 inline Proto::CertifiedKeyPair TestRoot() {
-  return Crypto::CryptoUtils::GetSelfSignedKeyPair(TestRootKeyPair(), Proto::Const::KeyRole::Root);
+  return Crypto::CryptoUtils::GetSelfSignedKeyPair(TestRootKeyPair(), Proto::Const::KeyRole::CA::Root);
 }
 
 inline Proto::CertifiedKeyPair Issue(const Proto::CertifiedKeyPair& issuer, std::string_view keyRole,
@@ -24,13 +24,13 @@ inline Proto::CertifiedKeyPair Issue(const Proto::CertifiedKeyPair& issuer, std:
 // Root, domain authority, domain, domain accounts and an account: five levels.
 struct AccountChain {
   Proto::CertifiedKeyPair root = TestRoot();
-  Proto::CertifiedKeyPair domainCa = Issue(root, Proto::Const::KeyRole::DomainCa,
+  Proto::CertifiedKeyPair domainCa = Issue(root, Proto::Const::KeyRole::CA::DomainCa,
                                            Proto::Const::SubjectType::CertificateAuthority, "Domain CA");
   Proto::CertifiedKeyPair domain =
-      Issue(domainCa, Proto::Const::KeyRole::Domain, Proto::Const::SubjectType::Domain, "example.org");
-  Proto::CertifiedKeyPair domainAccounts =
-      Issue(domain, Proto::Const::KeyRole::DomainAccounts, Proto::Const::SubjectType::Domain, "example.org");
-  Proto::CertifiedKeyPair account = Issue(domainAccounts, Proto::Const::KeyRole::Account,
+      Issue(domainCa, Proto::Const::KeyRole::CA::Domain, Proto::Const::SubjectType::Domain, "example.org");
+  Proto::CertifiedKeyPair domainAccounts = Issue(domain, Proto::Const::KeyRole::SharedKeyName::DomainAccounts,
+                                                 Proto::Const::SubjectType::Domain, "example.org");
+  Proto::CertifiedKeyPair account = Issue(domainAccounts, Proto::Const::KeyRole::SharedKeyName::Account,
                                           Proto::Const::SubjectType::User, "alice@example.org");
 };
 
