@@ -110,6 +110,28 @@ TEST_F(ApplicationServiceVaultTest, TheDataFolderKeepsItsModeAndAFolderThatMayNo
   EXPECT_TRUE(fs::is_empty(foreign));
 }
 
+// The session reads the most-recent-key-id file while the phone is asked; when that file could not be used
+// and pairing was offered again, the user is told which file it was, not the vault's folder key file.
+TEST_F(ApplicationServiceVaultTest, AnUnreadableKeyIdFileMetDuringTheOpenIsReportedByItsName) {
+  SeedAndReload({"a"});
+  const auto store = app_.AsymKeyItemProvider();
+  const fs::path pointer = store->GetMostRecentKeyIdFileName();
+  fs::create_directory(pointer);
+  phone_.tamper = [&store](Tavri::Proto::KeyOpResponse&) { store->GetMostRecentKeyId(); };
+
+  Wait(app_.PerformReloadAsync(DataPath()));
+  phone_.tamper = nullptr;
+
+  EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_NE(dialogs_.boxes[0].text.find(pointer.string()), std::string::npos) << dialogs_.boxes[0].text;
+  EXPECT_EQ(dialogs_.boxes[0].text.find(Client::VaultNames::kFolderKeyFileName), std::string::npos)
+      << dialogs_.boxes[0].text;
+
+  Wait(app_.PerformReloadAsync(DataPath()));
+  EXPECT_EQ(dialogs_.boxes.size(), 1u) << "a report is shown once";
+}
+
 TEST_F(ApplicationServiceVaultTest, ACancelInTheQrDialogIsReportedAsTheUsersCancel) {
   SeedAndReload({"a"});
   const std::string transport =
