@@ -33,6 +33,17 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& conten
   }
 }
 
+// Says why the file could not be read, apart from the message that also names it.
+class FileReadError : public std::runtime_error {
+ public:
+  FileReadError(const std::filesystem::path& path, std::string why)
+      : std::runtime_error("Could not read " + path.string() + ": " + why), why_(std::move(why)) {}
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string why_;
+};
+
 // Far above a public key's text.
 constexpr off_t MaxKeyFileSize = 64 * 1024;
 
@@ -42,7 +53,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw std::runtime_error("Could not read " + path.string() + ": " + std::strerror(errno));
+    throw FileReadError(path, std::strerror(errno));
   }
   struct stat status {};
   std::string content;
@@ -71,7 +82,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     }
   }
   ::close(fd);
-  if (!failure.empty()) throw std::runtime_error("Could not read " + path.string() + ": " + failure);
+  if (!failure.empty()) throw FileReadError(path, failure);
   return content;
 }
 
@@ -209,11 +220,11 @@ std::string FileAsymKeyItemProvider::GetMostRecentKeyId() {
   std::optional<std::string> text;
   try {
     text = ReadWholeFile(file);
-  } catch (const std::exception& failure) {
+  } catch (const FileReadError& failure) {
     // Like a damaged key file: no key is known, so pairing is offered again, and the report names this file
     // and not the vault's, whose open asked for the key.
     SetAsideWithReport(file, "The file of the most recent phone key id " + file.string() + " is damaged (" +
-                                 failure.what() + "), so no phone key counts as known");
+                                 failure.Why() + "), so no phone key counts as known");
   }
   mostRecentKeyId_ = text ? Trimmed(*text) : std::string();
   return mostRecentKeyId_;
