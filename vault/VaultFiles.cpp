@@ -319,9 +319,13 @@ void VaultFiles::CreateFolders(const fs::path& folder) {
 }
 
 std::optional<std::string> VaultFiles::DataFolderRefusal(const fs::path& folder) {
+  // No folder at all is refused where it is used, as a folder that does not exist.
+  if (folder.empty()) return std::nullopt;
   std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(folder, error), error);
-  if (error) resolved = fs::absolute(folder).lexically_normal();
+  const fs::path absolute = fs::absolute(folder, error).lexically_normal();
+  if (error) return std::nullopt;
+  fs::path resolved = fs::weakly_canonical(absolute, error);
+  if (error) resolved = absolute;
   if (resolved.filename().empty() && resolved.has_relative_path()) resolved = resolved.parent_path();
   const std::string named = "The data folder '" + folder.string() + "'";
   if (resolved == resolved.root_path()) {
