@@ -266,7 +266,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   const ApplicationVm& Vm() const { return vm_; }
   // Why nothing may be written into the open folder (its open failed); none when items may be written.
   std::optional<std::string> FolderWriteRefusal() const;
-  // Opens the vault folder at path (one phone approval) and shows it; a folder error goes to the error box.
+  // Opens the vault folder at path (one phone approval) and shows it; a folder error goes to the error box. A
+  // folder that may not hold a vault (VaultFiles::DataFolderRefusal) throws before anything is asked.
   QCoro::Task<> PerformReloadAsync(std::string path);
   QCoro::Task<> RegisterMainScreenView(VorkelComponentBase* view, std::optional<std::string> tag);
   // Marks the entry in the list and shows it, in View mode only; none shows no item.
@@ -295,6 +296,9 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
  private:
   // Runs after each reload, to bring the main screen's view models up to date.
   void OnVaultReloaded();
+  // Points the phone-key store at the data folder, which holds the keys; a folder that may not hold a vault
+  // is refused with a VaultFileError that says why.
+  void UseKeyFolder(const std::string& path);
 
   IDialogService& dialogService_;
   NavigationManager& navigation_;

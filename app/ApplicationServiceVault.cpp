@@ -9,6 +9,8 @@
 #include "vault/ItemId.h"
 #include "vault/PwmContext.h"
 #include "vault/SearchedList.h"
+#include "vault/VaultFileError.h"
+#include "vault/VaultFiles.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -134,13 +136,22 @@ std::optional<std::string> ApplicationService::FolderWriteRefusal() const {
   return std::string(kFolderNotOpen);
 }
 
-QCoro::Task<> ApplicationService::PerformDataMigration(std::string path) {
+// Before the folder is made, written or the phone asked: a data folder that may not hold a vault is refused.
+void ApplicationService::UseKeyFolder(const std::string& path) {
+  if (const auto refusal = Client::VaultFiles::DataFolderRefusal(path)) {
+    throw Client::VaultFileError(path, *refusal);
+  }
   asymKeyItemProvider_->SetFolder(path);
+}
+
+QCoro::Task<> ApplicationService::PerformDataMigration(std::string path) {
+  UseKeyFolder(path);
   co_await ShowErrorAsync("There is nothing to migrate in this version.");
 }
 
 QCoro::Task<> ApplicationService::PerformReloadAsync(std::string path) {
-  asymKeyItemProvider_->SetFolder(path);
+  UseKeyFolder(path);
+  const size_t keyReportsBefore = asymKeyItemProvider_->DamagedKeyReports().size();
   ShowMessageWindow("");
   ShowMessage(std::string(OpeningVaultText));
   // Hidden however the reload ends: an error box, an exception or the normal end.
@@ -162,6 +173,10 @@ QCoro::Task<> ApplicationService::PerformReloadAsync(std::string path) {
   }
   OnVaultReloaded();
   processing.Hide();
+  // Pairing was offered again because a phone key file could not be used: the user learns which file it was
+  // and where it was kept, not a guess at the vault's own files.
+  const auto& keyReports = asymKeyItemProvider_->DamagedKeyReports();
+  for (size_t at = keyReportsBefore; at < keyReports.size(); ++at) co_await ShowErrorAsync(keyReports[at]);
   if (appRoot_ != nullptr) appRoot_->StateChanged();
   Vm().MainScreenVm().StateChangedCascade();
 }

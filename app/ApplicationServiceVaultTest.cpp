@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -76,6 +78,60 @@ TEST_F(ApplicationServiceVaultTest, ReloadShowsTheFirstItemAndARefusedFolderRefu
 
 // The layers below report a cancel as a failed request to the relay; the user who pressed Cancel is told
 // plainly what did not happen, once, and a later failure without a cancel keeps its own message.
+// The data folder is the user's: opening it leaves its mode alone, and a folder that may not hold a vault is
+// refused with its reason before the phone is asked or anything is made in it.
+TEST_F(ApplicationServiceVaultTest, TheDataFolderKeepsItsModeAndAFolderThatMayNotHoldAVaultIsRefused) {
+  fs::create_directories(DataPath());
+  fs::permissions(DataPath(), fs::perms::all | fs::perms::sticky_bit);
+  SeedAndReload({"a"});
+  EXPECT_EQ(fs::status(DataPath()).permissions(), fs::perms::all | fs::perms::sticky_bit);
+
+  const fs::path foreign = fs::path(DataPath()).parent_path() / "Foreign";
+  fs::create_directories(foreign);
+  ASSERT_EQ(::chown(foreign.c_str(), 54321, 54321), 0) << "the tests run as root";
+  const struct {
+    std::string folder;
+    const char* said;
+  } cases[] = {{"/", "root of the file system"}, {foreign.string(), "belongs to another user"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const auto modeBefore = fs::status(c.folder).permissions();
+    const int approvals = phone_.RequestCount();
+    try {
+      Wait(app_.PerformReloadAsync(c.folder));
+      ADD_FAILURE() << "the reload succeeded";
+    } catch (const std::exception& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.said), std::string::npos) << failure.what();
+    }
+    EXPECT_EQ(phone_.RequestCount(), approvals);
+    EXPECT_EQ(fs::status(c.folder).permissions(), modeBefore);
+    EXPECT_FALSE(fs::exists(fs::path(c.folder) / ".tavri.lock"));
+  }
+  EXPECT_TRUE(fs::is_empty(foreign));
+}
+
+// The session reads the most-recent-key-id file while the phone is asked; when that file could not be used
+// and pairing was offered again, the user is told which file it was, not the vault's folder key file.
+TEST_F(ApplicationServiceVaultTest, AnUnreadableKeyIdFileMetDuringTheOpenIsReportedByItsName) {
+  SeedAndReload({"a"});
+  const auto store = app_.AsymKeyItemProvider();
+  const fs::path pointer = store->GetMostRecentKeyIdFileName();
+  fs::create_directory(pointer);
+  phone_.tamper = [&store](Tavri::Proto::KeyOpResponse&) { store->GetMostRecentKeyId(); };
+
+  Wait(app_.PerformReloadAsync(DataPath()));
+  phone_.tamper = nullptr;
+
+  EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_NE(dialogs_.boxes[0].text.find(pointer.string()), std::string::npos) << dialogs_.boxes[0].text;
+  EXPECT_EQ(dialogs_.boxes[0].text.find(Client::VaultNames::kFolderKeyFileName), std::string::npos)
+      << dialogs_.boxes[0].text;
+
+  Wait(app_.PerformReloadAsync(DataPath()));
+  EXPECT_EQ(dialogs_.boxes.size(), 1u) << "a report is shown once";
+}
+
 TEST_F(ApplicationServiceVaultTest, ACancelInTheQrDialogIsReportedAsTheUsersCancel) {
   SeedAndReload({"a"});
   const std::string transport =

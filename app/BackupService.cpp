@@ -94,10 +94,19 @@ bool IsSameOrInside(const fs::path& candidate, const fs::path& folder) {
 
 constexpr std::string_view BackupStagingPrefix = ".tavri-backup-";
 
+// The file must be one that a copy of the folder takes and the vault opens: a regular file, not a link.
+void RequireRegularFile(const fs::path& file) {
+  std::error_code error;
+  if (fs::symlink_status(file, error).type() != fs::file_type::regular) {
+    throw Client::VaultFileError(file.string(), "the file \"" + file.string() + "\" is not a regular file");
+  }
+}
+
 // Why the folder is not a complete backup of a vault folder, or none when it is: a backup that holds item
 // files must hold the folder-key file, and every item file and the key file must be regular files that parse
 // as the vault's records. A backup with no vault files at all has nothing wrong in it (PerformRestore refuses
-// it by its file patterns).
+// it by its file patterns). Other entries are not looked at: backup and restore leave out whatever is no
+// regular file or folder, and copy the rest whatever its size (VaultFiles::CopyFolder).
 std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
   if (folder.filename().string().starts_with(BackupStagingPrefix)) {
     return "it is a backup that was never finished";
@@ -107,6 +116,7 @@ std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
     const fs::path keyFile = folder / Client::VaultNames::kFolderKeyFileName;
     std::error_code error;
     if (fs::exists(fs::symlink_status(keyFile, error))) {
+      RequireRegularFile(keyFile);
       const auto envelope =
           Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(VaultFiles::ReadWholeFile(keyFile));
       if (envelope.ByteSizeLong() == 0) return "the folder key file \"" + keyFile.string() + "\" is empty";
@@ -115,6 +125,7 @@ std::optional<std::string> IncompleteBackupReason(const fs::path& folder) {
              std::to_string(items.size()) + " item files";
     }
     for (const auto& item : items) {
+      RequireRegularFile(item);
       try {
         const auto record = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
             VaultFiles::ReadWholeFile(item));
@@ -257,6 +268,10 @@ void BackupService::PerformBackup(const Settings& settings, BackupOption& row, c
     return;
   }
   const std::string dataPath = settings.DataPath().value_or("");
+  if (const auto refusal = VaultFiles::DataFolderRefusal(dataPath); refusal && !IsBlank(dataPath)) {
+    row.ResultMessage = *refusal;
+    return;
+  }
   // A backup inside the data folder would be copied into every later backup and deleted by every restore.
   if (!IsBlank(dataPath) && IsSameOrInside(ResolvedFolder(folder), ResolvedFolder(dataPath))) {
     row.ResultMessage = std::string(BackupInsideDataFolderText) + folder + std::string(ClosingText);
@@ -330,6 +345,7 @@ std::string BackupService::PerformRestore(const Settings& settings, const std::s
 
   const std::string dataPath = settings.DataPath().value_or("");
   if (IsBlank(dataPath)) return std::string(NoDataFolderText);
+  if (const auto refusal = VaultFiles::DataFolderRefusal(dataPath)) return *refusal;
   const fs::path source = ResolvedFolder(folder);
   const fs::path data = ResolvedFolder(dataPath);
   // Replacing the data folder would delete a source inside it, and a source holding it would be copied into
@@ -343,7 +359,7 @@ std::string BackupService::PerformRestore(const Settings& settings, const std::s
   }
   try {
     // A missing data folder is made first, so that it can be held and swapped like any other.
-    if (!Exists(data)) fs::create_directories(data);
+    if (!Exists(data)) VaultFiles::CreateFolders(data);
     Client::VaultStaging staging(data, source);
     staging.Commit();
   } catch (const std::exception& failure) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestFiles.h"
+#include "vault/FileSteps.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -279,11 +280,18 @@ TEST_F(BackupServiceTest, RestoreRecreatesAMissingDataFolder) {
 TEST_F(BackupServiceTest, ARestoreThatFailsPartWayLeavesTheDataFolderUntouched) {
   const fs::path backup = Folder("backups") / Stamp;
   WriteFile(backup / "1.item", "one");
-  // A link to nothing is listed like a file but cannot be read, so the copy stops at it.
-  fs::create_symlink(Root() / "nowhere", backup / "z-broken");
+  WriteFile(backup / "2.item", "two");
   const auto dataBefore = TreeOf(Data());
+  // A copy that fails at its second file, as a full disk would make it.
+  int copied = 0;
+  Client::FileSteps::SetHook([&copied](std::string_view step) {
+    if (step == "copy.file-written" && ++copied == 2) throw std::runtime_error("the disk is full");
+  });
+  const std::string reason = service_.PerformRestore(settings_, backup.string());
+  Client::FileSteps::SetHook({});
 
-  EXPECT_THAT(service_.PerformRestore(settings_, backup.string()), StartsWith("The restore failed: "));
+  EXPECT_THAT(reason, StartsWith("The restore failed: "));
+  EXPECT_THAT(reason, HasSubstr("the disk is full"));
 
   EXPECT_EQ(TreeOf(Data()), dataBefore);
   EXPECT_THAT(NamesIn(Root()), ElementsAre("Data", "backups"));

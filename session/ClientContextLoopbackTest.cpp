@@ -1,5 +1,9 @@
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +146,45 @@ TEST_F(ClientContextLoopbackTest, TheFirstCommandPairsAndLaterOnesDoNot) {
 
   ASSERT_TRUE(afterRestart.IsSuccess()) << afterRestart.Message().value_or("");
   EXPECT_EQ(ui_.calls, (Strings{"uri", "show", "hide"})) << "the stored key needs no pairing";
+}
+
+// A most-recent-key-id file that cannot be read stops nothing: no key counts as known, so pairing is offered
+// again, the stored key file stays as it was, and the report names the id file.
+TEST_F(ClientContextLoopbackTest, AnUnreadableMostRecentKeyIdFileOffersPairingAgain) {
+  ui_.answers.push_back(TypesPhoneCode());
+  ASSERT_TRUE(RunKeyOp(RequestWithItems({0})).IsSuccess());
+  const std::filesystem::path pointer = store_->GetMostRecentKeyIdFileName();
+  const std::filesystem::path keyFile = store_->GetFileName(phone_.CurrentKey().KeyId());
+  const auto keyText = store_->GetByFileName(keyFile)->PublicKeyText();
+  const struct {
+    const char* damage;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(pointer); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(pointer.c_str(), 0600), 0); }},
+      {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", pointer); }},
+      {"larger than 64 KiB",
+       [&] {
+         std::ofstream(pointer) << phone_.CurrentKey().KeyId();
+         std::filesystem::resize_file(pointer, 64 * 1024 + 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::filesystem::remove(pointer);
+    c.plant();
+    StartSession();
+    ui_.answers.push_back(TypesPhoneCode());
+
+    const auto paired = RunKeyOp(RequestWithItems({1}));
+
+    EXPECT_TRUE(paired.IsSuccess()) << paired.Message().value_or("");
+    EXPECT_EQ(ui_.calls, (Strings{"uri", "show", "input", "hide"})) << "pairing is offered again";
+    EXPECT_EQ(store_->GetByFileName(keyFile)->PublicKeyText(), keyText);
+    ASSERT_FALSE(store_->DamagedKeyReports().empty());
+    EXPECT_NE(store_->DamagedKeyReports().back().find(pointer.string()), std::string::npos);
+    EXPECT_EQ(store_->GetMostRecentKeyId(), phone_.CurrentKey().KeyId());
+  }
 }
 
 TEST_F(ClientContextLoopbackTest, ACancelFromTheQrWindowEndsTheWaitForThePhoneAtOnce) {

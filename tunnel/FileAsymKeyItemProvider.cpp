@@ -33,6 +33,17 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& conten
   }
 }
 
+// Says why the file could not be read, apart from the message that also names it.
+class FileReadError : public std::runtime_error {
+ public:
+  FileReadError(const std::filesystem::path& path, std::string why)
+      : std::runtime_error("Could not read " + path.string() + ": " + why), why_(std::move(why)) {}
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string why_;
+};
+
 // Far above a public key's text.
 constexpr off_t MaxKeyFileSize = 64 * 1024;
 
@@ -42,7 +53,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw std::runtime_error("Could not read " + path.string() + ": " + std::strerror(errno));
+    throw FileReadError(path, std::strerror(errno));
   }
   struct stat status {};
   std::string content;
@@ -71,8 +82,26 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     }
   }
   ::close(fd);
-  if (!failure.empty()) throw std::runtime_error("Could not read " + path.string() + ": " + failure);
+  if (!failure.empty()) throw FileReadError(path, failure);
   return content;
+}
+
+// Only the folders made here are the store's own, and they are 0700 whatever the umask; a folder that exists
+// already (the user's data folder, perhaps a shared one such as /tmp) keeps its mode.
+void CreateMissingFolders(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return;
+  const std::filesystem::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) CreateMissingFolders(parent);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw std::filesystem::filesystem_error("Could not create the folder", folder,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  // A name that exists but is no folder (or a link to none) is not a place for keys.
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw std::filesystem::filesystem_error("Could not create the folder", folder,
+                                            std::make_error_code(std::errc::not_a_directory));
+  }
 }
 
 std::string Trimmed(std::string_view text) {
@@ -84,10 +113,7 @@ std::string Trimmed(std::string_view text) {
 FileAsymKeyItemProvider::FileAsymKeyItemProvider(const std::filesystem::path& folder) { SetFolder(folder); }
 
 void FileAsymKeyItemProvider::SetFolder(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
-  // The keys decide whom the desktop trusts: no other local user reads or changes them.
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace);
+  CreateMissingFolders(folder);
   folder_ = folder;
 }
 
@@ -137,6 +163,11 @@ std::optional<AsymKeyItem> FileAsymKeyItemProvider::ReadKeyFile(const std::files
 }
 
 void FileAsymKeyItemProvider::SetAside(const std::filesystem::path& path, const std::string& reason) {
+  SetAsideWithReport(
+      path, "The phone key file " + path.string() + " is damaged (" + reason + "), so it counts as no key");
+}
+
+void FileAsymKeyItemProvider::SetAsideWithReport(const std::filesystem::path& path, std::string report) {
   const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
@@ -145,8 +176,6 @@ void FileAsymKeyItemProvider::SetAside(const std::filesystem::path& path, const 
       (std::string(DamagedFilePrefix) + path.filename().string() + "-" + std::to_string(stamp));
   std::error_code error;
   std::filesystem::rename(path, aside, error);
-  std::string report =
-      "The phone key file " + path.string() + " is damaged (" + reason + "), so it counts as no key";
   report += error ? "; it could not be moved aside (" + error.message() + ")."
                   : " and pairing is offered again; the file was kept as " + aside.string() + ".";
   qWarning().noquote() << QString::fromStdString(report);
@@ -187,7 +216,16 @@ void FileAsymKeyItemProvider::SaveAsymKeyItem(const AsymKeyItem& item) {
 }
 
 std::string FileAsymKeyItemProvider::GetMostRecentKeyId() {
-  const std::optional<std::string> text = ReadWholeFile(GetMostRecentKeyIdFileName());
+  const std::filesystem::path file = GetMostRecentKeyIdFileName();
+  std::optional<std::string> text;
+  try {
+    text = ReadWholeFile(file);
+  } catch (const FileReadError& failure) {
+    // Like a damaged key file: no key is known, so pairing is offered again, and the report names this file
+    // and not the vault's, whose open asked for the key.
+    SetAsideWithReport(file, "The file of the most recent phone key id " + file.string() + " is damaged (" +
+                                 failure.Why() + "), so no phone key counts as known");
+  }
   mostRecentKeyId_ = text ? Trimmed(*text) : std::string();
   return mostRecentKeyId_;
 }

@@ -13,12 +13,14 @@ namespace Tavri::Tunnel::Client {
 
 // The phone's public keys in a folder: one file per key, named by a fixed prefix and the key id and holding
 // the standard base64 of the key's encoding, and one file holding the most recently used key id. Nothing is
-// kept in memory: every read goes to the files. Private keys are never written. The folder is 0700 and the
-// files 0600, whatever the umask.
+// kept in memory: every read goes to the files. Private keys are never written. The files are 0600 and the
+// folders the store creates 0700, whatever the umask; a folder that exists already keeps its mode.
 //
 // A key file that is damaged (not base64, not a public key, a key of another id, not a regular file) counts
 // as no key, so that pairing is offered again instead of every command failing: it is renamed aside under
-// DamagedFilePrefix and the reason is reported (DamagedKeyReports, and the log).
+// DamagedFilePrefix and the reason is reported (DamagedKeyReports, and the log). A most-recent-key-id file
+// that cannot be read (not a regular file, too large) is handled the same way: no key counts as the most
+// recent one.
 class FileAsymKeyItemProvider : public IAsymKeyItemProvider {
  public:
   static constexpr std::string_view FilePrefix = Shared::TunnelProtocol::PhoneKeyFilePrefix;
@@ -51,7 +53,8 @@ class FileAsymKeyItemProvider : public IAsymKeyItemProvider {
   // An item with a key pair is refused, and nothing is written.
   void SaveAsymKeyItem(const AsymKeyItem& item) override;
 
-  // Why each damaged key file met since the store was made was set aside, oldest first.
+  // Why each damaged key file (or most-recent-key-id file) met since the store was made was set aside, oldest
+  // first.
   const std::vector<std::string>& DamagedKeyReports() const { return damagedKeyReports_; }
 
   std::string GetMostRecentKeyId() override;
@@ -62,6 +65,8 @@ class FileAsymKeyItemProvider : public IAsymKeyItemProvider {
   const std::filesystem::path& RequireFolder() const;
   std::optional<AsymKeyItem> ReadKeyFile(const std::filesystem::path& path, std::string_view expectedKeyId);
   void SetAside(const std::filesystem::path& path, const std::string& reason);
+  // report: why the file counts as nothing; where it was kept is added.
+  void SetAsideWithReport(const std::filesystem::path& path, std::string report);
 
   std::optional<std::filesystem::path> folder_;
   std::string mostRecentKeyId_;

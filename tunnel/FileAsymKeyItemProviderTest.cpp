@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -203,6 +204,62 @@ TEST_F(FileAsymKeyItemProviderTest, TheStoreIsTheUsersAloneWhateverTheUmask) {
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(store.GetMostRecentKeyIdFileName()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A folder that the store did not make is the user's: a shared folder stays shared (only the key files in it
+// are private), and every folder the store makes is 0700.
+TEST_F(FileAsymKeyItemProviderTest, AnExistingFolderKeepsItsModeAndOnlyTheFoldersMadeHereAre0700) {
+  const fs::path shared = folder_.parent_path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const mode_t previous = ::umask(0);
+  FileAsymKeyItemProvider store(shared);
+  store.SaveAsymKeyItem(PhoneKey());
+  FileAsymKeyItemProvider below(shared / "new" / "deeper");
+  ::umask(previous);
+
+  EXPECT_EQ(fs::status(shared).permissions(), fs::perms::all | fs::perms::sticky_bit);
+  EXPECT_EQ(fs::status(shared / "new").permissions() & fs::perms::mask, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(shared / "new" / "deeper").permissions() & fs::perms::mask, fs::perms::owner_all);
+}
+
+// A most-recent-key-id file that cannot be read is no reason to stop: it counts as no known key, so that
+// pairing is offered again, it is kept aside like a damaged key file, and the report names it. The key
+// files stay as they are.
+TEST_F(FileAsymKeyItemProviderTest, AnUnreadableMostRecentKeyIdFileCountsAsNoKeyAndIsKeptAside) {
+  const fs::path pointer = store_.GetMostRecentKeyIdFileName();
+  const struct {
+    const char* damage;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(pointer); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(pointer.c_str(), 0600), 0); }},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", pointer); }},
+      {"larger than 64 KiB", [&] { WriteText(pointer, std::string(64 * 1024 + 1, 'a')); }},
+  };
+  const AsymKeyItem key = PhoneKey();
+  store_.SaveAsymKeyItem(key);
+  const std::string keyText = ReadText(store_.GetFileName(key.KeyId()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::error_code ignored;
+    fs::remove_all(pointer, ignored);
+    c.plant();
+    const size_t reportsBefore = store_.DamagedKeyReports().size();
+
+    EXPECT_EQ(store_.GetMostRecentKeyId(), "");
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pointer))) << "kept aside, so the next pairing can write it";
+    ASSERT_EQ(store_.DamagedKeyReports().size(), reportsBefore + 1);
+    const std::string& report = store_.DamagedKeyReports().back();
+    EXPECT_NE(report.find(pointer.string()), std::string::npos) << report;
+    EXPECT_NE(report.find("pairing is offered again"), std::string::npos) << report;
+    EXPECT_EQ(ReadText(store_.GetFileName(key.KeyId())), keyText);
+
+    store_.SetMostRecentKeyId(key.KeyId());
+    EXPECT_EQ(store_.GetMostRecentKeyId(), key.KeyId()) << "a new pairing records its key again";
+    store_.SetMostRecentKeyId("");
+  }
 }
 
 TEST_F(FileAsymKeyItemProviderTest, TheMostRecentKeyIdIsStoredTrimmedAndWrittenOnlyWhenItChanges) {

@@ -17,6 +17,7 @@
 #include "proto/Decoders.h"
 #include "session/SecretMemory.h"
 #include "session/WorkerTask.h"
+#include "vault/FileSteps.h"
 #include "vault/ItemId.h"
 #include "vault/Secret.h"
 #include "vault/VaultFileError.h"
@@ -65,8 +66,8 @@ struct ItemRead {
   SortKeys keys;
 };
 
-// Reads, decrypts and parses the item files of these names in the folder (its path given as a prefix that ends
-// with a separator) into new items, with the keys that the list sorts them by; runs on a worker.
+// Reads, decrypts and parses the item files of these names in the folder (its path given as a prefix that
+// ends with a separator) into new items, with the keys that the list sorts them by; runs on a worker.
 std::vector<ItemRead> ReadItemFiles(const VaultFiles::ItemFileNames& names, size_t begin, size_t end,
                                     const std::shared_ptr<const std::string>& folderPrefix,
                                     CryptoKey folderKey, QLocale locale) {
@@ -130,6 +131,8 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   }
   auto folder = std::make_shared<Client::Folder>(folderPath, rootPath);
   std::error_code error;
+  if (const auto refusal = VaultFiles::DataFolderRefusal(folderPath))
+    throw VaultFileError(folderPath, *refusal);
   if (!fs::is_directory(folderPath, error)) {
     throw VaultFileError(folderPath, "The vault folder '" + folderPath + "' does not exist.");
   }
@@ -318,9 +321,14 @@ QCoro::Task<PwmContext::Result> PwmContext::ResourceSave(Client::Folder& folder,
 QCoro::Task<std::string> PwmContext::ResourceDelete(Client::Folder& folder, ResourceInfo& info) {
   if (const auto refusal = WriteRefusal(folder)) co_return *refusal;
   if (const auto problem = ItemFileProblem(folder, info)) co_return *problem;
+  const fs::path file = *info.TavriFile();
   std::error_code error;
-  fs::remove(*info.TavriFile(), error);
-  if (error) co_return "Could not delete the item file '" + *info.TavriFile() + "': " + error.message() + ".";
+  fs::remove(file, error);
+  if (error) co_return "Could not delete the item file '" + file.string() + "': " + error.message() + ".";
+  FileSteps::Reach("delete.removed");
+  // Until the folder is synced a power cut can bring the deleted item back.
+  VaultFiles::SyncFolder(file.parent_path());
+  FileSteps::Reach("delete.folder-synced");
   if (folder.SearchedList().ExistsId(info.Id())) folder.SearchedList().Delete(info.Id());
   co_return std::string();
 }

@@ -51,8 +51,9 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   // after a failed open (also once its error text has been shown and cleared) and after an open that threw.
   bool IsFolderOpen() const { return !WriteRefusal(*folder_); }
 
-  // Opens the folder: first its lock (VaultLock: a folder that another process holds is a VaultFileError, and
-  // a sort order outside 0..5 an invalid_argument, both before any approval), then its key with one approval
+  // Opens the folder: first its lock (VaultLock: a folder that another process holds, or one that may not
+  // hold a vault (VaultFiles::DataFolderRefusal), is a VaultFileError, and a sort order outside 0..5 an
+  // invalid_argument, all before any approval), then its key with one approval
   // (a new key when the folder has neither key file nor item files), then every item file. The list holds
   // every item in the given order, whatever the keywords. A refused or failed key operation, or a missing key
   // file beside item files, gives a folder in error with an empty list.
@@ -69,7 +70,8 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
 
   // Wraps the secret (new or again) and writes the item file; the caller then puts the item into the list.
   QCoro::Task<Result> ResourceSave(Client::Folder& folder, ResourceInfo& info);
-  // Deletes the item file and the item; empty text on success, else why not.
+  // Deletes the item file, syncs the folder so that the removal outlives a power cut, and removes the item;
+  // empty text on success, else why not.
   QCoro::Task<std::string> ResourceDelete(Client::Folder& folder, ResourceInfo& info);
   // Writes the item file as the item stands, without the phone; empty text on success, else why not.
   QCoro::Task<std::string> ResourceSaveForMigration(Client::Folder& folder, ResourceInfo& info);

@@ -20,6 +20,7 @@
 #include "proto/Decoders.h"
 #include "proto/TavriEnvelope.h"
 #include "session/testdoubles/KeyOperationFake.h"
+#include "vault/FileSteps.h"
 #include "vault/ItemId.h"
 #include "vault/RealisticItems.h"
 #include "vault/ResourceItem.h"
@@ -39,6 +40,16 @@ using Result = PwmContext::Result;
 
 using Testing::Snapshot;
 using Testing::WriteFile;
+
+// The names directly in the folder (none for a missing one), without reading anything.
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    names.insert(entry->path().filename().string());
+  }
+  return names;
+}
 
 class PwmContextTest : public ::testing::Test {
  protected:
@@ -467,6 +478,71 @@ TEST_F(PwmContextTest, MissingFolderFailsBeforeAnyApproval) {
   EXPECT_EQ(phone_.RequestCount(), 0);
 }
 
+// Where a vault must not live: refused before the phone is asked and before anything is made there. A
+// folder that may hold one keeps the mode the user gave it, shared or not.
+TEST_F(PwmContextTest, AFolderThatMayNotHoldAVaultIsRefusedBeforeAnyApproval) {
+  const fs::path foreign = root_ / "Foreign";
+  fs::create_directory(foreign);
+  ASSERT_EQ(::chown(foreign.c_str(), 54321, 54321), 0) << "the tests run as root";
+  const struct {
+    fs::path folder;
+    const char* said;
+  } cases[] = {
+      {"/", "root of the file system"},         {"/usr", "folder of the system"},
+      {"/etc/tavri", "folder of the system"},   {"/tmp", "folder of the system"},
+      {"/tmp/../var/", "folder of the system"}, {foreign, "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    const auto before = NamesIn(c.folder);
+    std::error_code error;
+    const auto modeBefore = fs::status(c.folder, error).permissions();
+    try {
+      WaitForTask(context_.FolderOpen(c.folder.string(), "", SortBy::ResourceNameAsc, root_.string()));
+      ADD_FAILURE() << "the open succeeded";
+    } catch (const VaultFileError& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.said), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(c.folder.string()), std::string::npos) << failure.what();
+    }
+    EXPECT_EQ(phone_.RequestCount(), 0);
+    EXPECT_EQ(NamesIn(c.folder), before);
+    EXPECT_EQ(fs::status(c.folder, error).permissions(), modeBefore);
+  }
+
+  fs::permissions(data_, fs::perms::all | fs::perms::sticky_bit);
+  Open();
+  Stored("kept");
+  EXPECT_EQ(fs::status(data_).permissions(), fs::perms::all | fs::perms::sticky_bit);
+}
+
+// A lock file is a plain file the vault makes; anything else at its name is named, with what to do.
+TEST_F(PwmContextTest, AFolderOrLinkAtTheLockFileIsNamed) {
+  const fs::path lockFile = data_ / ".tavri.lock";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    const char* said;
+  } cases[] = {
+      {"folder", [&] { fs::create_directory(lockFile); }, "is a folder"},
+      {"link", [&] { fs::create_symlink(root_ / "elsewhere", lockFile); }, "is a link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    try {
+      Open();
+      ADD_FAILURE() << "the open succeeded";
+    } catch (const VaultFileError& failure) {
+      EXPECT_EQ(failure.Path(), lockFile.string());
+      EXPECT_NE(std::string(failure.what()).find(lockFile.string() + "' " + c.said), std::string::npos)
+          << failure.what();
+    }
+    EXPECT_EQ(phone_.RequestCount(), 0);
+    fs::remove(lockFile);
+  }
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere")) << "nothing was made through the link";
+}
+
 TEST_F(PwmContextTest, KeyFileThatAppearsMeanwhileIsNotReplaced) {
   const Bytes foreign{1, 2, 3};
   phone_.tamper = [&](Tavri::Proto::KeyOpResponse&) { WriteFile(KeyFile(), foreign); };
@@ -568,6 +644,25 @@ TEST_F(PwmContextTest, RefusedNewItemIsNotWrittenAndKeepsWhatASaveGaveIt) {
   ASSERT_TRUE(Save(*info).IsSuccess());
   EXPECT_TRUE(ProtoBase::Equals(info->ResourceData().created(), created));
   EXPECT_EQ(info->Secret()->padding(), padding);
+}
+
+// The removal reaches the disk only when the folder is synced; until then a power cut can bring the item
+// back.
+TEST_F(PwmContextTest, DeleteSyncsTheFolderAfterTheRemoval) {
+  Open();
+  const auto item = Stored("deleted");
+  const fs::path file = *item->TavriFile();
+  std::vector<std::string> steps;
+  bool goneAtRemoval = false;
+  FileSteps::SetHook([&](std::string_view step) {
+    steps.emplace_back(step);
+    if (step == "delete.removed") goneAtRemoval = !fs::exists(file);
+  });
+  const std::string failure = Delete(*item);
+  FileSteps::SetHook({});
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(steps, (std::vector<std::string>{"delete.removed", "delete.folder-synced"}));
+  EXPECT_TRUE(goneAtRemoval);
 }
 
 TEST_F(PwmContextTest, DeleteOfAnItemWhoseFileIsGone) {

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "common/crypto/RandomValues.h"
 #include "vault/FileSteps.h"
 #include "vault/ItemId.h"
 #include "vault/VaultFileError.h"
+#include "vault/VaultNames.h"
 
 namespace Tavri::App::PasswordManager::Client {
 
@@ -70,7 +72,59 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& path, co
   }
 }
 
-void CopyTree(const fs::path& source, const fs::path& destination, const std::vector<std::string>& skip) {
+[[noreturn]] void FailTooLarge(const fs::path& path) {
+  throw VaultFileError(path.string(),
+                       "Could not read the file '" + path.string() + "': it is larger than the " +
+                           std::to_string(VaultFiles::kMaxFileSize) + " bytes that a vault file may hold.");
+}
+
+[[noreturn]] void FailNotRegular(const fs::path& path, const std::string& what) {
+  throw VaultFileError(path.string(),
+                       "Could not " + what + " the file '" + path.string() + "': it is not a regular file.");
+}
+
+// Large enough that a big file takes few system calls, small enough that its size is all a copy holds.
+constexpr size_t kCopyBufferSize = 1024 * 1024;
+
+// Streams the file into a new private file; false when the entry is no regular file (any more) and is not a
+// vault file, so that it is left out like any such entry. A vault file beyond the size that opening it
+// allows is refused, here as there.
+bool CopyFile(const fs::path& source, const fs::path& target, bool isVaultFile) {
+  // O_NOFOLLOW and O_NONBLOCK: an entry that became a link or a FIFO since it was listed is neither followed
+  // nor waited on.
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (in.Get() < 0 && errno == ELOOP && !isVaultFile) return false;
+  if (in.Get() < 0) Fail(source, "copy", errno);
+  struct stat status {};
+  if (::fstat(in.Get(), &status) != 0) Fail(source, "copy", errno);
+  if (!S_ISREG(status.st_mode)) {
+    if (isVaultFile) FailNotRegular(source, "copy");
+    return false;
+  }
+  if (isVaultFile && static_cast<std::uintmax_t>(status.st_size) > VaultFiles::kMaxFileSize) {
+    FailTooLarge(source);
+  }
+  FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (out.Get() < 0) Fail(target, "create", errno);
+  std::vector<uint8_t> buffer(kCopyBufferSize);
+  std::uintmax_t copied = 0;
+  for (;;) {
+    const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(source, "copy", errno);
+    if (got == 0) break;
+    copied += static_cast<std::uintmax_t>(got);
+    if (isVaultFile && copied > VaultFiles::kMaxFileSize) FailTooLarge(source);
+    WriteAll(out.Get(), buffer.data(), static_cast<size_t>(got), target, target);
+  }
+  FileSteps::Reach("copy.file-written");
+  if (::fsync(out.Get()) != 0 || out.Close() != 0) Fail(target, "write", errno);
+  FileSteps::Reach("copy.file-synced");
+  return true;
+}
+
+void CopyTree(const fs::path& source, const fs::path& destination, const std::vector<std::string>& skip,
+              bool isTopLevel) {
   if (::mkdir(destination.c_str(), 0700) != 0 && errno != EEXIST) Fail(destination, "create", errno);
   std::vector<fs::directory_entry> entries;
   std::error_code error;
@@ -87,30 +141,16 @@ void CopyTree(const fs::path& source, const fs::path& destination, const std::ve
   for (const auto& entry : entries) {
     const std::string name = entry.path().filename().string();
     if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
-    const fs::path target = destination / name;
+    const bool isVaultFile = isTopLevel && VaultFiles::IsVaultFileName(name);
     std::error_code typeError;
     const auto type = entry.symlink_status(typeError).type();
-    if (type == fs::file_type::directory) {
-      CopyTree(entry.path(), target, skip);
-      continue;
+    if (type == fs::file_type::directory && !isVaultFile) {
+      CopyTree(entry.path(), destination / name, skip, false);
+    } else if (type == fs::file_type::regular) {
+      CopyFile(entry.path(), destination / name, isVaultFile);
+    } else if (isVaultFile) {
+      FailNotRegular(entry.path(), "copy");
     }
-    if (type != fs::file_type::regular) {
-      throw VaultFileError(entry.path().string(), "Could not copy '" + entry.path().string() +
-                                                      "': it is not a regular file or a folder.");
-    }
-    const Vorkel::Common::Bytes content = VaultFiles::ReadWholeFile(entry.path());
-    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.Get() < 0) Fail(target, "create", errno);
-    size_t written = 0;
-    while (written < content.size()) {
-      const ssize_t result = ::write(file.Get(), content.data() + written, content.size() - written);
-      if (result < 0 && errno == EINTR) continue;
-      if (result < 0) Fail(target, "write", errno);
-      written += static_cast<size_t>(result);
-    }
-    FileSteps::Reach("copy.file-written");
-    if (::fsync(file.Get()) != 0 || file.Close() != 0) Fail(target, "write", errno);
-    FileSteps::Reach("copy.file-synced");
   }
   VaultFiles::SyncFolder(destination);
 }
@@ -146,15 +186,8 @@ Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
   if (file.Get() < 0) Fail(path, "read", errno);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) Fail(path, "read", errno);
-  if (!S_ISREG(status.st_mode)) {
-    throw VaultFileError(path.string(),
-                         "Could not read the file '" + path.string() + "': it is not a regular file.");
-  }
-  const auto tooLarge = [&path] {
-    throw VaultFileError(path.string(), "Could not read the file '" + path.string() +
-                                            "': it is larger than the " + std::to_string(kMaxFileSize) +
-                                            " bytes that a vault file may hold.");
-  };
+  if (!S_ISREG(status.st_mode)) FailNotRegular(path, "read");
+  const auto tooLarge = [&path] { FailTooLarge(path); };
   if (static_cast<std::uintmax_t>(status.st_size) > kMaxFileSize) tooLarge();
   // One byte beyond the size lets the read that meets the end need no second allocation.
   Vorkel::Common::Bytes content(static_cast<size_t>(status.st_size) + 1);
@@ -242,7 +275,7 @@ void VaultFiles::CopyFolder(const fs::path& source, const fs::path& destination,
   if (!fs::is_directory(source, error)) {
     throw VaultFileError(source.string(), "The folder '" + source.string() + "' does not exist.");
   }
-  CopyTree(source, destination, skip);
+  CopyTree(source, destination, skip, true);
 }
 
 void VaultFiles::SyncFolder(const fs::path& folder) {
@@ -270,6 +303,53 @@ void VaultFiles::RemoveTemporaryFiles(const fs::path& folder) {
     }
   }
   if (removed) SyncFolder(folder);
+}
+
+bool VaultFiles::IsVaultFileName(std::string_view name) {
+  return name == VaultNames::kFolderKeyFileName || ItemId::IsItemFileName(name);
+}
+
+void VaultFiles::CreateFolders(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) CreateFolders(parent);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) Fail(folder, "create", errno);
+  if (!fs::is_directory(folder, error)) Fail(folder, "create", ENOTDIR);
+}
+
+std::optional<std::string> VaultFiles::DataFolderRefusal(const fs::path& folder) {
+  // No folder at all is refused where it is used, as a folder that does not exist.
+  if (folder.empty()) return std::nullopt;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(folder, error).lexically_normal();
+  if (error) return std::nullopt;
+  fs::path resolved = fs::weakly_canonical(absolute, error);
+  if (error) resolved = absolute;
+  if (resolved.filename().empty() && resolved.has_relative_path()) resolved = resolved.parent_path();
+  const std::string named = "The data folder '" + folder.string() + "'";
+  if (resolved == resolved.root_path()) {
+    return named + " is the root of the file system. Choose a folder of your own for the vault.";
+  }
+  // The system's own folders, and those whose whole tree is the system's.
+  static const char* const kSystemFolders[] = {"/home", "/media", "/mnt", "/opt",     "/root",   "/run",
+                                               "/srv",  "/tmp",   "/var", "/var/tmp", "/var/lib"};
+  static const char* const kSystemTrees[] = {"/bin",   "/boot",   "/dev",  "/etc",  "/lib", "/lib32",
+                                             "/lib64", "/libx32", "/proc", "/sbin", "/sys", "/usr"};
+  const auto isSystemTree = [&resolved](const char* tree) {
+    const fs::path relative = resolved.lexically_relative(tree);
+    return !relative.empty() && *relative.begin() != "..";
+  };
+  if (std::find(std::begin(kSystemFolders), std::end(kSystemFolders), resolved) != std::end(kSystemFolders) ||
+      std::any_of(std::begin(kSystemTrees), std::end(kSystemTrees), isSystemTree)) {
+    return named + " is a folder of the system. Choose a folder of your own for the vault.";
+  }
+  struct stat status {};
+  if (::stat(resolved.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
+    return named + " belongs to another user (user id " + std::to_string(status.st_uid) +
+           "), who could read and replace the vault's files. Choose a folder of your own for the vault.";
+  }
+  return std::nullopt;
 }
 
 }  // namespace Tavri::App::PasswordManager::Client

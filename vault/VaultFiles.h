@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,21 @@ struct VaultFiles {
   // Far above anything the vault writes (an item file holds one item with its file content): a larger file
   // is refused instead of being read into memory.
   static constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
+
+  // Why the folder may not hold a vault, or none: the root folder, a folder of the system (where a vault
+  // would mix with the system's files, and whose mode is not the user's to set), or a folder of another user
+  // (who could read and replace the vault's files). Checked before anything is made in it or asked of the
+  // phone.
+  static std::optional<std::string> DataFolderRefusal(const std::filesystem::path& folder);
+
+  // Creates the folder and its missing parents, each 0700 whatever the umask; folders that exist keep their
+  // mode.
+  static void CreateFolders(const std::filesystem::path& folder);
+
+  // Whether an entry of this name directly in a vault folder is one of the vault's own files: an item file
+  // or the folder-key file. Only these are read by the vault; a copy of the folder (backup, import, restore)
+  // refuses them when they are no regular file or larger than kMaxFileSize, as opening the vault would.
+  static bool IsVaultFileName(std::string_view name);
 
   // Reads a regular file of at most kMaxFileSize bytes. The checks are made on the open file, not on its
   // name before it: a link to a device, a FIFO (opened without waiting for a writer), a folder or a socket
@@ -56,9 +72,12 @@ struct VaultFiles {
   static ItemFileNames ListItemFileNames(const std::filesystem::path& folder);
 
   // Copies the folder's tree into the destination folder (created when missing, mode 0700; files 0600),
-  // every file and folder synced to the disk before this returns. Entries named in skip are left out at
-  // every level. An entry that is neither a regular file nor a folder (a link, a FIFO, a device) stops the
-  // copy with a VaultFileError naming it: nothing outside the folder is ever read through it.
+  // every file and folder synced to the disk before this returns. Files are streamed, whatever their size.
+  // Entries named in skip are left out at every level. An entry that is neither a regular file nor a folder
+  // (a link, a FIFO, a device, a socket) is left out too, unread: nothing outside the folder is ever read
+  // through it, and it holds nothing of the vault. At the top level a vault file (IsVaultFileName) that is
+  // no regular file or is too large to open stops the copy with a VaultFileError naming it, since the copy
+  // could not be opened.
   static void CopyFolder(const std::filesystem::path& source, const std::filesystem::path& destination,
                          const std::vector<std::string>& skip = {});
   // Syncs a folder's entries (names created, renamed or removed in it) to the disk.

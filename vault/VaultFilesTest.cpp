@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/crypto/RandomValues.h"
@@ -37,6 +40,24 @@ TEST_F(VaultFilesTest, ReadingAFolderIsAVaultFileError) {
   } catch (const std::exception& failure) {
     ADD_FAILURE() << "not a VaultFileError: " << failure.what();
   }
+}
+
+// The folders made are the user's alone whatever the umask; a folder that was there keeps its mode.
+TEST_F(VaultFilesTest, CreatedFoldersAre0700AndAnExistingOneKeepsItsMode) {
+  const fs::path shared = root_ / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const mode_t previous = ::umask(0);
+  VaultFiles::CreateFolders(shared / "a" / "b");
+  VaultFiles::CreateFolders(shared);
+  ::umask(previous);
+
+  EXPECT_EQ(fs::status(shared).permissions(), fs::perms::all | fs::perms::sticky_bit);
+  for (const fs::path& made : {shared / "a", shared / "a" / "b"}) {
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+  }
+  std::ofstream(root_ / "file") << "x";
+  EXPECT_THROW(VaultFiles::CreateFolders(root_ / "file" / "below"), VaultFileError);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "vault/VaultFileError.h"
@@ -40,6 +41,18 @@ fs::path Resolved(const fs::path& folder) {
   return resolved;
 }
 
+// The lock file is a plain file that this application makes; a folder or a link at its name (never made
+// here) stops every use of the vault folder, so the message names it and says what to do.
+std::optional<std::string> StrangerAtLockFile(const fs::path& lockFile) {
+  struct stat status {};
+  if (::lstat(lockFile.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
+  const char* what = S_ISDIR(status.st_mode)   ? "a folder"
+                     : S_ISLNK(status.st_mode) ? "a link"
+                                               : "no plain file";
+  return "The vault folder cannot be used: its lock file '" + lockFile.string() + "' is " + what +
+         ", which Tavri never makes there. Move it out of the vault folder and try again.";
+}
+
 // An open descriptor of the folder's lock file with the lock taken, or -1 when another process holds it.
 // The lock file is created only when it is missing, which happens only in a folder that nobody holds.
 int LockFolder(const fs::path& folder) {
@@ -51,8 +64,11 @@ int LockFolder(const fs::path& folder) {
     if (fd < 0 && errno == ENOENT)
       fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
+      const int error = errno;
+      if (const auto stranger = StrangerAtLockFile(lockFile))
+        throw VaultFileError(lockFile.string(), *stranger);
       throw VaultFileError(lockFile.string(), "Could not open the lock file '" + lockFile.string() +
-                                                  "': " + std::strerror(errno) + ".");
+                                                  "': " + std::strerror(error) + ".");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;

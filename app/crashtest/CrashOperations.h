@@ -64,6 +64,16 @@ struct Vault {
     context.Folder()->SearchedList().SaveResourceItem(listed);
   }
 
+  void Delete(const std::string& name) {
+    for (const auto& info : context.Folder()->SearchedList().SourceAsResourceInfos()) {
+      if (info->Name() != name) continue;
+      const std::string failure = WaitForTask(context.ResourceDelete(*context.Folder(), *info));
+      if (!failure.empty()) throw std::runtime_error(failure);
+      return;
+    }
+    throw std::runtime_error("no item named " + name);
+  }
+
   void Import(const fs::path& exportFile, const std::string& password) {
     const auto imported = WaitForTask(context.ImportFolder(exportFile.string(), password, ""));
     if (!imported.IsSuccess()) throw std::runtime_error(imported.Message().value_or("not imported"));
@@ -97,6 +107,12 @@ inline void RunSave(const fs::path& data, const std::string& name, const std::st
   Vault vault(kek);
   vault.Open(data);
   vault.Save(name, "pw-" + name);
+}
+
+inline void RunDelete(const fs::path& data, const std::string& name, const std::string& kek) {
+  Vault vault(kek);
+  vault.Open(data);
+  vault.Delete(name);
 }
 
 }  // namespace Tavri::App::PasswordManager::CrashTest

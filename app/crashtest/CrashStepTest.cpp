@@ -3,6 +3,7 @@
 // nothing is left beside it. Also: a second process that holds the data folder, and incomplete backups.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -24,6 +26,7 @@
 #include "vault/FileSteps.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
+#include "vault/VaultLock.h"
 
 extern char** environ;
 
@@ -42,8 +45,9 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
   return names;
 }
 
-// Runs the helper with the arguments; with killAt set it is to kill itself at that step. The raw wait status.
-int RunHelper(const std::vector<std::string>& args, const std::string& killAt) {
+// Runs the helper with the arguments; with killAt set it is to kill itself at that step. The raw wait status;
+// the child's resource use (its peak memory) goes to usage when given.
+int RunHelper(const std::vector<std::string>& args, const std::string& killAt, rusage* usage = nullptr) {
   std::vector<std::string> arguments{TAVRI_CRASH_HELPER};
   arguments.insert(arguments.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -65,11 +69,11 @@ int RunHelper(const std::vector<std::string>& args, const std::string& killAt) {
   }
   int status = 0;
   for (int waited = 0; waited < 1200; ++waited) {
-    if (::waitpid(child, &status, WNOHANG) == child) return status;
+    if (::wait4(child, &status, WNOHANG, usage) == child) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ::kill(child, SIGKILL);
-  ::waitpid(child, &status, 0);
+  ::wait4(child, &status, 0, usage);
   ADD_FAILURE() << "the helper did not finish in time";
   return status;
 }
@@ -257,6 +261,130 @@ TEST_F(CrashStepTest, SaveKilledAtEachStepLeavesTheItemOldOrNew) {
     for (const auto& name : NamesIn(data_)) {
       EXPECT_FALSE(Client::VaultFiles::IsTemporaryFileName(name)) << "left behind: " << name;
     }
+  }
+}
+
+// Delete: the item file is removed and the folder synced; a kill leaves the item there or gone, never a
+// folder that does not open.
+TEST_F(CrashStepTest, DeleteKilledAtEachStepLeavesTheItemThereOrGone) {
+  const std::vector<std::string> steps = {"delete.removed", "delete.folder-synced"};
+  Prepare();
+  EXPECT_EQ(StepsOf([&] { RunDelete(data_, "B", kek_); }), BaseNames(steps));
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step);
+    Prepare();
+    EXPECT_TRUE(KilledAtStep(RunHelper({"delete", data_.string(), "B", kek_}, step)));
+    const Items items = ItemsOf(data_);
+    EXPECT_TRUE(items == ItemsNamed({"A", "B", "C"}) || items == ItemsNamed({"A", "C"}));
+  }
+}
+
+// What lies in the data folder besides the vault's files is treated alike by backup, the restore offer and
+// restore: an entry that is no regular file or folder (a FIFO, a link) is left out unread, any other file is
+// copied whatever its size, streamed. A vault file that the vault could not open is refused by name by all
+// three. The copies run in child processes whose peak memory is measured.
+TEST_F(CrashStepTest, EntriesThatAreNoVaultFileAreTreatedAlikeByBackupOfferAndRestore) {
+  constexpr std::uintmax_t kBigFileSize = 300u * 1024u * 1024u;
+  constexpr long kMemoryBoundKiB = 100 * 1024;
+  Prepare();
+  const fs::path backups = root_ / "backups";
+  fs::create_directories(backups);
+  fs::create_directories(root_ / "outside");
+  { std::ofstream(root_ / "outside" / "secret.txt") << "outside the data folder"; }
+  ASSERT_EQ(::mkfifo((data_ / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(root_ / "outside" / "secret.txt", data_ / "link");
+  fs::create_directory(data_ / "notes");
+  ASSERT_EQ(::mkfifo((data_ / "notes" / "pipe").c_str(), 0600), 0);
+  {
+    std::ofstream big(data_ / "big.bin", std::ios::binary);
+    big << "head";
+  }
+  fs::resize_file(data_ / "big.bin", kBigFileSize);
+  Settings settings = DataSettings(data_);
+  settings.SetBackupFolders(backups.string());
+
+  rusage usage{};
+  ASSERT_EQ(RunHelper({"backup", data_.string(), backups.string(), "b1"}, "", &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, kMemoryBoundKiB) << "KiB at the peak of the backup";
+  RecordProperty("BackupPeakKiB", static_cast<int>(usage.ru_maxrss));
+  const fs::path backup = backups / "b1";
+  std::vector<std::string> besideTheItems;
+  for (const auto& name : NamesIn(backup)) {
+    if (!Client::ItemId::IsItemFileName(name) && name != Client::VaultLock::kLockFileName) {
+      besideTheItems.push_back(name);
+    }
+  }
+  EXPECT_EQ(besideTheItems, (std::vector<std::string>{"big.bin", "folder.tavrikey", "notes"}));
+  EXPECT_EQ(fs::file_size(backup / "big.bin"), kBigFileSize);
+  EXPECT_TRUE(fs::is_empty(backup / "notes"));
+  for (const char* left : {"pipe", "link"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(backup / left))) << left;
+  }
+
+  // A backup that holds them itself, as one copied by hand would.
+  ASSERT_EQ(::mkfifo((backup / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(root_ / "outside" / "secret.txt", backup / "link");
+  const auto offered = BackupService::GetRestoreOptions(&settings);
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(*offered[0].BackupFolder, backup.string());
+
+  Add(data_, {"D"});
+  ASSERT_EQ(RunHelper({"restore", data_.string(), backup.string()}, "", &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, kMemoryBoundKiB) << "KiB at the peak of the restore";
+  RecordProperty("RestorePeakKiB", static_cast<int>(usage.ru_maxrss));
+  EXPECT_EQ(ItemsOf(data_), ItemsNamed({"A", "B", "C"}));
+  EXPECT_EQ(fs::file_size(data_ / "big.bin"), kBigFileSize);
+  for (const char* left : {"pipe", "link"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data_ / left))) << left;
+  }
+  fs::remove(data_ / "big.bin");
+  fs::remove(backup / "big.bin");
+
+  // A vault file that the vault could not open: named and refused by each of the three.
+  const std::string item = Client::VaultFiles::ListItemFiles(data_).front().filename().string();
+  const auto makeFifo = [](const fs::path& at) {
+    fs::remove(at);
+    ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+  };
+  const auto makeLink = [this](const fs::path& at) {
+    const fs::path target = root_ / "outside" / at.filename();
+    fs::copy_file(at, target, fs::copy_options::overwrite_existing);
+    fs::remove(at);
+    fs::create_symlink(target, at);
+  };
+  const auto makeHuge = [](const fs::path& at) { fs::resize_file(at, Client::VaultFiles::kMaxFileSize + 1); };
+  const struct {
+    const char* name;
+    std::string entry;
+    std::function<void(const fs::path&)> damage;
+  } refused[] = {
+      {"item file that is a FIFO", item, makeFifo},
+      {"key file that is a link", "folder.tavrikey", makeLink},
+      {"item file too large to open", item, makeHuge},
+  };
+  RunBackup(data_, backups, "whole");
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const fs::path damaged = root_ / "damaged";
+    const fs::path offered = backups / "offered";
+    for (const auto& copy : {damaged, offered}) {
+      fs::remove_all(copy);
+      fs::copy(backups / "whole", copy, fs::copy_options::recursive);
+      c.damage(copy / c.entry);
+    }
+    Settings fromDamaged = DataSettings(damaged);
+    fromDamaged.SetBackupFolders(backups.string());
+    Components::BackupOption row{backups.string(), true, false, std::nullopt};
+    BackupService::PerformBackup(fromDamaged, row, "from-damaged");
+    EXPECT_TRUE(row.IsError);
+    EXPECT_NE(row.ResultMessage->find((damaged / c.entry).string()), std::string::npos) << *row.ResultMessage;
+
+    for (const auto& option : BackupService::GetRestoreOptions(&settings)) {
+      EXPECT_NE(*option.BackupFolder, offered.string());
+    }
+    const std::string reason = BackupService(VaultPatterns()).PerformRestore(settings, offered.string());
+    EXPECT_NE(reason.find((offered / c.entry).string()), std::string::npos) << reason;
+    EXPECT_EQ(ItemsOf(data_), ItemsNamed({"A", "B", "C"}));
   }
 }
 

@@ -5,6 +5,7 @@
 //   vault_crash_helper restore <data> <backup>
 //   vault_crash_helper import <data> <export file> <password> <phone key, base64>
 //   vault_crash_helper save <data> <item name> <phone key, base64>
+//   vault_crash_helper delete <data> <item name> <phone key, base64>
 //   vault_crash_helper hold <data>        takes the data folder's lock, says "held", waits for its input to
 //   end
 //
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
       Crash::RunImport(args[1], args[2], args[3], args[4]);
     } else if (arity(4) && args[0] == "save") {
       Crash::RunSave(args[1], args[2], args[3]);
+    } else if (arity(4) && args[0] == "delete") {
+      Crash::RunDelete(args[1], args[2], args[3]);
     } else if (arity(2) && args[0] == "hold") {
       const auto lock = Tavri::App::PasswordManager::Client::VaultLock::Acquire(args[1]);
       std::cout << "held" << std::endl;
