@@ -14,6 +14,7 @@
 #include "app/SettingsPage.h"
 #include "app/UiAdapter.h"
 #include "app/UiTestFixture.h"
+#include "app/ViewModelTestSupport.h"
 #include "common/proto/Errors.h"
 
 namespace Tavri::App::PasswordManager::Components {
@@ -194,6 +195,39 @@ TEST_F(AppShellTest, DataMigrationPointsAtTheDataFolderAndShowsTheMainPage) {
   Wait(page.DataMigrationClick());
   EXPECT_EQ(app_.CurrentUrl(), ApplicationService::InboxRoute);
   ASSERT_EQ(dialogs_.boxes.size(), 1U);
+}
+
+// A saved item shows as stored, secret included: nothing on screen stays editable after Save.
+TEST_F(AppShellTest, ASavedItemIsShownAsStored) {
+  SeedAndReload({"a"});
+  Testing::DetailsTestView detailsView;
+  Testing::SecretTestView secretView;
+  detailsView.SetApp(&app_);
+  secretView.SetApp(&app_);
+  Details().SetView(&detailsView);
+  Details().SecretVm().SetView(&secretView);
+  struct Case {
+    std::string what;
+    std::function<QCoro::Task<>()> start;
+  };
+  const std::vector<Case> cases = {
+      {"new item", [this] { return app_.PerformNewItemShowClick(); }},
+      {"edited item", [this] { return app_.PerformItemEditClick(); }},
+  };
+  for (const Case& c : cases) {
+    Wait(c.start());
+    ASSERT_NE(Details().Mode(), EditMode::View) << c.what;
+    Details().SetResourceName("saved " + c.what);
+    Details().SecretVm().SetPassword("typed for " + c.what);
+    Wait(app_.PerformItemSaveClick());
+    EXPECT_EQ(ShownName(), "saved " + c.what) << c.what;
+    EXPECT_EQ(Details().Mode(), EditMode::View) << c.what;
+    EXPECT_EQ(Details().SecretVm().Mode(), EditMode::View) << c.what;
+    EXPECT_FALSE(Details().SecretVm().IsSecretOpen()) << c.what;
+    EXPECT_EQ(Details().SecretVm().Password(), "") << c.what;
+  }
+  Details().SetView(nullptr);
+  Details().SecretVm().SetView(nullptr);
 }
 
 TEST(UiAdapterTest, EveryOperationIsRefusedAsNotImplemented) {

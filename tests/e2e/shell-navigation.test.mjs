@@ -3,7 +3,7 @@
 // the editor; and the main screen's texts fit where they stand.
 import assert from 'node:assert/strict';
 
-import { closeDrawer, openFromDrawer, openFromMenu } from './lib/datapages.mjs';
+import { closeDrawer, openFromMenu, settle } from './lib/datapages.mjs';
 import { e2eTest } from './lib/harness.mjs';
 import { openByAddress, waitForTitle } from './lib/routes.mjs';
 import { answerQr, clickRow, fieldValue, openVault, waitForField } from './lib/vault.mjs';
@@ -34,6 +34,15 @@ async function assertFocusedIn(app, page) {
   const place = await focusPlace(app);
   assert.ok(place.inPage, `focus inside the ${page} page, not on ${place.what}`);
   assert.equal(place.inDrawer, false);
+}
+
+// The drawer closes by itself when a page is chosen; a click beside it would move the focus itself.
+async function openFromDrawer(app, entry) {
+  await app.click('drawer-toggle');
+  await settle(app, entry);
+  await app.click(entry);
+  await app.page.waitForFunction(() => !document.querySelector('.v-navigation-drawer--active')
+    && !document.querySelector('.v-navigation-drawer__scrim'), { timeout: 5000, polling: 50 });
 }
 
 async function mode(app) {
@@ -85,7 +94,7 @@ e2eTest('a click on the row being edited keeps the editor; the texts of the main
   await clickRow(app, 'Alpha');
   await waitForField(app, 'item-name', 'Alpha');
   await app.click('item-edit');
-  await app.type('item-notes', ' unsaved');
+  await app.type('item-notes', 'first unsaved');
   await clickRow(app, 'Alpha');
   // The details never say "Viewing" above values that are not stored.
   await new Promise((r) => setTimeout(r, 300));
@@ -100,7 +109,7 @@ e2eTest('a click on the row being edited keeps the editor; the texts of the main
 
   // Another row shows that item as stored.
   await app.click('item-edit');
-  await app.type('item-notes', ' unsaved');
+  await app.type('item-notes', 'first unsaved');
   await clickRow(app, 'Delta');
   await waitForField(app, 'item-name', 'Delta');
   assert.equal(await mode(app), 'Viewing');
@@ -136,6 +145,10 @@ e2eTest('a click on the row being edited keeps the editor; the texts of the main
   await app.page.waitForFunction(() => document.querySelector('.item-row--selected')?.innerText.includes('Foxtrot'),
     { timeout: 10000 });
   assert.equal(await mode(app), 'Viewing');
+  // Shown as stored: the secret closed behind Show, no Hide above an empty password field.
+  await app.find('secret-show');
+  assert.equal(await app.exists('secret-hide'), false);
+  assert.equal(await app.exists('secret-password'), false);
   await app.screenshot('new-item-saved');
   await app.close();
 });
