@@ -45,6 +45,26 @@ async function openFromDrawer(app, entry) {
     && !document.querySelector('.v-navigation-drawer__scrim'), { timeout: 5000, polling: 50 });
 }
 
+// Whether the details' file line shows whole as the pane is drawn: inside every box that clips it.
+async function storedInLineFits(app) {
+  return app.page.evaluate(() => {
+    const pane = document.querySelector('[data-testid="details"]');
+    const line = document.querySelector('[data-testid="file-menu"]');
+    if (!pane || !line) return 'no line';
+    const box = line.getBoundingClientRect();
+    if (box.bottom > window.innerHeight) return `below the window (${box.bottom} > ${window.innerHeight})`;
+    for (let node = line.parentElement; node; node = node.parentElement) {
+      const style = getComputedStyle(node);
+      if (style.overflowY === 'visible' && style.overflowX === 'visible') continue;
+      const clip = node.getBoundingClientRect();
+      if (box.bottom > clip.bottom + 0.5 || box.top < clip.top - 0.5) {
+        return `cut by ${node.className || node.tagName} (${box.top}-${box.bottom} in ${clip.top}-${clip.bottom})`;
+      }
+    }
+    return 'fits';
+  });
+}
+
 async function mode(app) {
   return app.text('details-mode');
 }
@@ -124,18 +144,13 @@ e2eTest('a click on the row being edited keeps the editor; the texts of the main
     return cell ? { text: cell.innerText.trim(), cut: cell.scrollWidth > cell.clientWidth } : null;
   });
   assert.deepEqual(typeCell, { text: 'Secure note', cut: false });
-  const storedInFits = await app.page.evaluate(() => {
-    const pane = document.querySelector('[data-testid="details"]');
-    const line = [...pane.querySelectorAll('*')].find((n) => n.childElementCount === 0
-      && n.innerText?.startsWith('Stored in'));
-    if (!line) return 'no line';
-    pane.scrollTop = pane.scrollHeight;
-    const paneBox = pane.getBoundingClientRect();
-    const lineBox = line.getBoundingClientRect();
-    return lineBox.bottom <= paneBox.bottom + 0.5 && lineBox.top >= paneBox.top ? 'fits' : 'cut';
-  });
-  assert.equal(storedInFits, 'fits');
+  assert.equal(await storedInLineFits(app), 'fits');
   await app.screenshot('main-screen-texts');
+  await app.click('secret-show');
+  await answerQr(app, phone);
+  await waitForField(app, 'secret-password', 'alpha-pw');
+  assert.equal(await storedInLineFits(app), 'fits');
+  await app.screenshot('main-screen-secret-open');
 
   // A new item saved without a password: the details show it as stored.
   await app.click('item-new');
