@@ -61,8 +61,10 @@ ViewNode App::RenderNavigationServices(const RouteTable::Route* route) {
   services.Child(ViewNode("PageAddress")
                      .Prop("address", navigation.RelativeUri())
                      .On("navigate", [this](const ViewNode::Value& address) {
-                       if (address.is_string() && address.get<std::string>() != Service().CurrentUrl()) {
-                         Service().Navigate(address.get<std::string>());
+                       if (!address.is_string()) return;
+                       const std::string& wanted = address.get_ref<const std::string&>();
+                       if (wanted.size() <= MaxAddressLength && wanted != Service().CurrentUrl()) {
+                         Service().Navigate(wanted);
                        }
                      }));
   return services;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,8 @@ class App : public VorkelComponentBase {
   // starts inside the new page and a screen reader reads it, instead of staying on the menu entry clicked.
   static constexpr std::string_view FocusSelector = ".tavri-content > *";
   static constexpr std::string_view WindowTitleSeparator = " - ";
+  // Longer addresses from the page's location are no route of ours and are not followed.
+  static constexpr std::size_t MaxAddressLength = 2048;
 
   explicit App(const RouteTable& routes);
   ~App() override;

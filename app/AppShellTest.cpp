@@ -139,6 +139,7 @@ TEST_F(AppShellTest, AnAddressSetInTheLocationOpensItsPage) {
   // The page's own address coming back, or anything that is not a text, changes nothing.
   ASSERT_TRUE(FireOn("PageAddress", "navigate", "demo"));
   ASSERT_TRUE(FireOn("PageAddress", "navigate", nlohmann::json::object()));
+  ASSERT_TRUE(FireOn("PageAddress", "navigate", std::string(App::MaxAddressLength + 1, 'a')));
   EXPECT_EQ(navigation_.NavigationCount(), navigations);
   ASSERT_TRUE(FireOn("PageAddress", "navigate", "<b>nowhere</b>"));
   EXPECT_EQ(One("PageTitle")["p"]["title"], std::string(App::NotFoundTitle) + " - " + LayoutFrame::Title());
