@@ -3,6 +3,7 @@
 #include "app/ApplicationService.h"
 #include "app/AuthStateProvider.h"
 #include "app/InitLayout.h"
+#include "app/LayoutFrame.h"
 #include "app/MainLayout.h"
 #include "app/RenderContext.h"
 
@@ -39,6 +40,34 @@ QCoro::Task<> App::OnParametersSetAsync() {
   LogInfo("Root parameters set (async): " + std::to_string(Service().RootParametersSetCount) + " / " +
           std::to_string(Service().RootParametersSetAsyncCount));
   co_return;
+}
+
+std::string App::WindowTitle(const RouteTable::Route* route) {
+  const std::string appTitle = LayoutFrame::Title();
+  const std::string pageTitle = route != nullptr ? route->Title : std::string(NotFoundTitle);
+  return pageTitle.empty() ? appTitle : pageTitle + std::string(WindowTitleSeparator) + appTitle;
+}
+
+// What the page does around a navigation, besides drawing the new page: the window's title, the keyboard
+// focus, and the address in the web view's location, through which an address typed there opens its page.
+ViewNode App::RenderNavigationServices(const RouteTable::Route* route) {
+  NavigationManager& navigation = Service().Navigation();
+  ViewNode services("div");
+  services.Class("d-none");
+  services.Child(ViewNode("PageTitle").Prop("title", WindowTitle(route)));
+  services.Child(ViewNode("FocusOnNavigate")
+                     .Prop("selector", std::string(FocusSelector))
+                     .Prop("navigation", navigation.NavigationCount()));
+  services.Child(ViewNode("PageAddress")
+                     .Prop("address", navigation.RelativeUri())
+                     .On("navigate", [this](const ViewNode::Value& address) {
+                       if (!address.is_string()) return;
+                       const std::string& wanted = address.get_ref<const std::string&>();
+                       if (wanted.size() <= MaxAddressLength && wanted != Service().CurrentUrl()) {
+                         Service().Navigate(wanted);
+                       }
+                     }));
+  return services;
 }
 
 ViewNode App::Render(RenderContext& context) {
@@ -81,6 +110,7 @@ ViewNode App::Render(RenderContext& context) {
   } else {
     root.Child(context.Child<MainLayout>("layout", [&body](MainLayout& layout) { layout.SetBody(body); }));
   }
+  root.Child(RenderNavigationServices(route));
   return root;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,12 @@ class App : public VorkelComponentBase {
   static constexpr std::string_view NotFoundTitle = "Page not found";
   static constexpr std::string_view NotFoundText = "There is nothing at this address.";
   static constexpr int DrawerWidth = 260;
+  // The page's own root element: after each navigation the keyboard focus moves there, so that the next Tab
+  // starts inside the new page and a screen reader reads it, instead of staying on the menu entry clicked.
+  static constexpr std::string_view FocusSelector = ".tavri-content > *";
+  static constexpr std::string_view WindowTitleSeparator = " - ";
+  // Longer addresses from the page's location are no route of ours and are not followed.
+  static constexpr std::size_t MaxAddressLength = 2048;
 
   explicit App(const RouteTable& routes);
   ~App() override;
@@ -29,8 +36,12 @@ class App : public VorkelComponentBase {
   QCoro::Task<> OnParametersSetAsync() override;
   ViewNode Render(RenderContext& context) override;
 
+  // The window's title on a page of that route (none: an address that no page declares).
+  static std::string WindowTitle(const RouteTable::Route* route);
+
  private:
   ApplicationService& Service() const { return VorkelComponentBase::App(); }
+  ViewNode RenderNavigationServices(const RouteTable::Route* route);
 
   const RouteTable& routes_;
   std::optional<AuthenticationState> authState_;

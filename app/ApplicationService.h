@@ -181,6 +181,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   bool IsInboxPage() const;
   bool IsSentboxPage() const;
   bool IsInboxOrSentPage() const;
+  // Whether the main screen's details hold a new item that has not been saved yet.
+  bool IsEditingNewMessage() const { return vm_.IsNew(); }
 
   // --- The approval session's user interaction.
   void SetTunnelServiceUri(const std::string& tunnelServiceUri) override;

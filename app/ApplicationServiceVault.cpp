@@ -245,9 +245,12 @@ QCoro::Task<> ApplicationService::PerformItemSaveClick() {
                               "the item was not saved.");
     co_return;
   }
-  // A new secret that the user hid before saving stays hidden; showing it now takes the phone, as for any
-  // stored item.
-  if (concealed) info->SecretWrapper().ClearPayload();
+  // A new item is shown as stored, as a click on its row shows any stored item: its secret closed, so that
+  // neither what was typed nor an empty field under Hide stays on screen; showing it takes the phone.
+  if (mode == EditMode::New || concealed) {
+    info->SecretWrapper().ClearPayload();
+    info->SetIsSecretOpen(false);
+  }
   const int index = folder->SearchedList().SaveResourceItem(item);
   details.SetMode(EditMode::View);
   const auto& results = folder->SearchedList().Results();

@@ -20,6 +20,8 @@ ViewNode InitLayout::Render(RenderContext& context) {
                 .Class("text-body-2 mr-4 tavri-folder")
                 .TestId("folder-path")
                 .Child(LayoutFrame::FolderText(App())));
+  // Where the main layout has its menu; nothing in it is available before the vault is open.
+  bar.Child(ViewNode("VBtn").Prop("icon", "mdi-dots-vertical").Prop("disabled", true).TestId("init-menu"));
   layout.Child(std::move(bar));
   layout.Child(ViewNode("VMain")
                    .Class("tavri-main")

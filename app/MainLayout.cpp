@@ -62,6 +62,20 @@ ViewNode MainLayout::RenderDrawer(RenderContext& context) {
       .Prop("width", Components::App::DrawerWidth)
       .TestId("drawer")
       .Bind("modelValue", DrawerOpen, [this](const ViewNode::Value& open) { DrawerOpen = open == true; });
+  // Like the details' own New button, offered only while no item is being edited, whose edits it would drop.
+  const bool editing = App().Vm().IsNew() || App().Vm().IsEdit();
+  drawer.Child(ViewNode("VList")
+                   .Prop("nav", true)
+                   .Child(ViewNode("VListItem")
+                              .Prop("title", std::string(NewItemText))
+                              .Prop("prependIcon", "mdi-plus")
+                              .Prop("disabled", editing)
+                              .TestId("drawer-new-item")
+                              .On("click", [this]() -> QCoro::Task<> {
+                                DrawerOpen = false;
+                                if (!App().IsInboxPage()) App().NavigateToInbox();
+                                co_await NewMessageClick();
+                              })));
   drawer.Child(context.Child<NavMenu>("nav-menu"));
   drawer.Child(ViewNode("VList")
                    .Prop("nav", true)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <qcoro/qcorotask.h>
 
 #include "app/VorkelLayoutBase.h"
@@ -10,6 +12,8 @@ namespace Tavri::App::PasswordManager::Components {
 // folder and a menu; a navigation drawer; the page; the dialogs and the busy pop-over.
 class MainLayout : public VorkelLayoutBase {
  public:
+  static constexpr std::string_view NewItemText = "New item";
+
   ~MainLayout() override;
 
   bool DrawerOpen = false;
@@ -17,7 +21,7 @@ class MainLayout : public VorkelLayoutBase {
   void DrawerToggle() { DrawerOpen = !DrawerOpen; }
   // Reopens the vault from the data folder of the settings.
   QCoro::Task<> CheckMailClick();
-  // Starts a new item in the details; no control of the layout offers it.
+  // Starts a new item in the details.
   QCoro::Task<> NewMessageClick();
   void TestClick();
 

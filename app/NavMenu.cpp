@@ -15,20 +15,12 @@ struct Link {
   std::string_view testId;
 };
 
-// Sample pages that take no part in the vault's work, kept apart in a closed group.
-constexpr std::array<Link, 4> SampleLinks{{
-    {"demo", "Controls", "mdi-palette-outline", "nav-demo"},
-    {"counter", "Counter", "mdi-counter", "nav-counter"},
-    {ApplicationService::SentboxRoute, "Empty state page", "mdi-tray", "nav-sentbox"},
-    {"new-message", "Empty page", "mdi-file-outline", "nav-new-message"},
-}};
-
 constexpr std::array<Link, 5> Links{{
-    {ApplicationService::InboxRoute, "Items", "mdi-lock-outline", "nav-inbox"},
-    {ApplicationService::BackupRoute, "Backup", "mdi-content-save-outline", "nav-backup"},
-    {ApplicationService::RestoreRoute, "Restore", "mdi-backup-restore", "nav-restore"},
-    {ApplicationService::SettingsRoute, "Settings", "mdi-cog-outline", "nav-settings"},
-    {ApplicationService::AboutRoute, "About", "mdi-information-outline", "nav-about"},
+    {ApplicationService::InboxRoute, NavMenu::InboxCaption, "mdi-lock-outline", "nav-inbox"},
+    {ApplicationService::BackupRoute, NavMenu::BackupCaption, "mdi-content-save-outline", "nav-backup"},
+    {ApplicationService::RestoreRoute, NavMenu::RestoreCaption, "mdi-backup-restore", "nav-restore"},
+    {ApplicationService::SettingsRoute, NavMenu::SettingsCaption, "mdi-cog-outline", "nav-settings"},
+    {ApplicationService::AboutRoute, NavMenu::AboutCaption, "mdi-information-outline", "nav-about"},
 }};
 
 }  // namespace
@@ -50,22 +42,6 @@ ViewNode NavMenu::Render(RenderContext& /*context*/) {
                    .TestId(std::string(link.testId))
                    .On("click", [this, route = std::string(link.route)] { App().Navigate(route); }));
   }
-  ViewNode samples("VListGroup");
-  samples.Prop("value", "samples").TestId("nav-samples");
-  samples.Slot("activator", {ViewNode("VListItem")
-                                 .Prop("title", "Samples")
-                                 .Prop("prependIcon", "mdi-shape-outline")
-                                 .TestId("nav-samples-toggle")});
-  for (const Link& link : SampleLinks) {
-    samples.Child(ViewNode("VListItem")
-                      .Prop("title", std::string(link.caption))
-                      .Prop("prependIcon", std::string(link.icon))
-                      .Prop("active", current == link.route)
-                      .Prop("color", "primary")
-                      .TestId(std::string(link.testId))
-                      .On("click", [this, route = std::string(link.route)] { App().Navigate(route); }));
-  }
-  list.Child(std::move(samples));
   return list;
 }
 

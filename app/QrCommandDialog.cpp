@@ -207,17 +207,42 @@ ViewNode QrCommandDialog::RenderInputView() {
 }
 
 ViewNode QrCommandDialog::RenderOtherView() {
+  // One code per phone system, each a QR code of the download address that the phone's camera opens.
+  const auto storeLink = [](std::string_view platform, std::string_view fragment, std::string_view testId) {
+    return ViewNode("div")
+        .Class("d-flex flex-column align-center")
+        .Prop("title", std::string(AppDownloadTarget))
+        .Prop("data-target", std::string(AppDownloadTarget))
+        .TestId(std::string(testId))
+        .Child(ViewNode("img")
+                   .Prop("src", QrCodeImage::PngDataUrl(
+                                    std::string(AppDownloadTarget) + std::string(fragment), StoreImageSize))
+                   .Prop("width", StoreImageSize)
+                   .Prop("height", StoreImageSize)
+                   .Prop("alt", std::string(platform))
+                   .Style("image-rendering: pixelated; display: block;"))
+        .Child(ViewNode("div").Class("text-caption").Child(std::string(platform)));
+  };
   ViewNode panel("div");
-  panel.TestId("qr-other-view");
+  panel.Class("d-flex flex-column align-center").TestId("qr-other-view");
   panel.Child(ViewNode("div").Class("text-h5 mb-2").Child(std::string(OtherHeading)));
-  panel.Child(ViewNode("div")
-                  .Class("text-body-2 mb-4")
-                  .Child("Install the Tavri app on your phone from your phone's app store, then try again."));
-  panel.Child(ViewNode("VBtn")
-                  .Prop("color", "primary")
-                  .TestId("qr-other-ok")
-                  .On("click", [this] { Submit(); })
-                  .Child(std::string(ContinueText)));
+  ViewNode block("div");
+  block.Class("d-flex flex-column align-center");
+  block.Child(ViewNode("div").Class("text-body-2 mb-4 text-center").Child(std::string(OtherText)));
+  block.Child(ViewNode("div")
+                  .Class("d-flex justify-center ga-6 mb-2")
+                  .Child(storeLink("Android", "#android", "qr-other-android"))
+                  .Child(storeLink("iPhone", "#iphone", "qr-other-iphone")));
+  block.Child(ViewNode("div")
+                  .Class("text-caption mb-4")
+                  .TestId("qr-other-target")
+                  .Child(std::string(AppDownloadTarget)));
+  block.Child(ViewNode("div").Child(ViewNode("VBtn")
+                                        .Prop("color", "primary")
+                                        .TestId("qr-other-ok")
+                                        .On("click", [this] { Submit(); })
+                                        .Child(std::string(ContinueText))));
+  panel.Child(std::move(block));
   return panel;
 }
 

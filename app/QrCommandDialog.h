@@ -37,6 +37,11 @@ class QrCommandDialog : public VorkelComponentBase, public IDialogContent {
       "Your phone shows a pairing code. Type it here to pair this computer with your phone.";
   static constexpr std::string_view InputLabel = "Pairing code";
   static constexpr std::string_view OtherHeading = "Get the Tavri app";
+  static constexpr std::string_view OtherText =
+      "Install the Tavri app on your phone from your phone's app store, then try again.";
+  // Where both store images lead; the page opens no address, so the images show it instead of opening it.
+  static constexpr std::string_view AppDownloadTarget = "https://tavri.app/get";
+  static constexpr int StoreImageSize = 120;
 
   std::shared_ptr<IDialogReference> Dialog() const { return dialog_.lock(); }
   void SetDialog(std::shared_ptr<IDialogReference> dialog) override;

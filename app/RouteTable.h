@@ -22,11 +22,14 @@ class RouteTable {
     std::type_index Type;
     std::function<std::unique_ptr<VorkelComponentBase>()> Make;
     PageLayout Layout;
+    // What the window's title names the page by; empty names the application alone.
+    std::string Title;
   };
 
   template <class Page>
-  RouteTable& Add(std::string path, PageLayout layout) {
-    routes_.push_back(Route{std::move(path), typeid(Page), [] { return std::make_unique<Page>(); }, layout});
+  RouteTable& Add(std::string path, PageLayout layout, std::string title = {}) {
+    routes_.push_back(Route{std::move(path), typeid(Page), [] { return std::make_unique<Page>(); }, layout,
+                            std::move(title)});
     return *this;
   }
   // Exact match of the path, ignoring letter case; none when no page has it.

@@ -15,6 +15,12 @@ QCoro::Task<> Settings::CancelClick() {
   app.NavigateToInbox();
 }
 
+QCoro::Task<> Settings::DataMigrationClick() {
+  ApplicationService& app = App();
+  co_await app.PerformDataMigration(app.Settings()->DataPath().value_or(std::string()));
+  app.NavigateToInbox();
+}
+
 QCoro::Task<> Settings::ExportClick() {
   App().Navigate(std::string(ApplicationService::ExportRoute));
   co_return;

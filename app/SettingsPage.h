@@ -20,6 +20,8 @@ class Settings : public VorkelComponentBase {
   static constexpr std::string_view CancelText = "Cancel";
 
   QCoro::Task<> CancelClick();
+  // Points the key store at the data folder, then shows the main page.
+  QCoro::Task<> DataMigrationClick();
   QCoro::Task<> ExportClick();
   QCoro::Task<> ImportClick();
   ViewNode Render(RenderContext& context) override;

@@ -42,6 +42,8 @@ MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSinglet
   channel->registerObject(QStringLiteral("bridge"), &bridge);
   page->setWebChannel(channel);
   view_->setPage(page);
+  // The window is named after the page on show, as the page names itself.
+  connect(page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
   // The page's own window.close() closes the window as the user would.
   connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
   connect(&bridge, &Components::WebBridge::closeRequested, this, &QWidget::close);

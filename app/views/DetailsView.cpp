@@ -77,17 +77,26 @@ ViewNode DetailsView::Render(RenderContext& context) {
   ViewNode paper("VSheet");
   paper.Prop("elevation", 0).Style("padding: 8px 12px;");
   DetailsVm* vm = Vm();
+  std::optional<ViewNode> storedIn;
   if (!vm) {
     paper.Child("No details to show. " + QLocale().toString(QDateTime::currentDateTime()).toStdString());
   } else {
     const Offer offer = OfferFor(*vm);
     paper.Child(RenderToolBar(*vm, offer)).Child(RenderContent(context, *vm, offer));
+    if (offer.FileMenu) storedIn = RenderStoredIn(*vm);
   }
-  return ViewNode("div")
-      .Class("details-pane")
-      .Style("height: 100%; overflow-y: auto;")
+  // The file line stands below the scrolling fields, as the list's count does below its rows: at the bottom
+  // of a pane a little too short for the fields it would be cut in half.
+  ViewNode pane("div");
+  pane.Class("details-pane")
+      .Style("height: 100%; display: flex; flex-direction: column;")
       .TestId("details")
-      .Child(std::move(paper));
+      .Child(ViewNode("div")
+                 .Class("details-scroll")
+                 .Style("flex: 1 1 auto; min-height: 0; overflow-y: auto;")
+                 .Child(std::move(paper)));
+  if (storedIn) pane.Child(std::move(*storedIn));
+  return pane;
 }
 
 ViewNode DetailsView::RenderToolBar(const DetailsVm& vm, const Offer& offer) {
@@ -200,31 +209,38 @@ ViewNode DetailsView::RenderContent(RenderContext& context, DetailsVm& vm, const
         view.SetViewModel(vm.SharedSecretVm());
         view.SetParent(Parent());
       }));
-  if (offer.FileMenu) {
-    ViewNode activator("span");
-    activator.TestId("file-menu")
-        .Class("text-body-2 text-decoration-none")
-        .Style("cursor: pointer; color: inherit;")
-        .Child("Stored in " + vm.StoredInFileName());
-    ViewNode menu("VMenu");
-    menu.Slot("activator", {std::move(activator)})
-        .Child(ViewNode("VList")
-                   .Prop("density", "compact")
-                   .Child(ViewNode("VListItem")
-                              .TestId("copy-file-path")
-                              .Prop("prependIcon", "mdi-content-copy")
-                              .Prop("title", "Copy the file's path")
-                              .On("click", [this]() { return CopyFilePathClick(); }))
-                   .Child(ViewNode("VDivider"))
-                   .Child(ViewNode("VListItem")
-                              .TestId("show-file-details")
-                              .Prop("prependIcon", "mdi-information-outline")
-                              .Prop("title", "Show the file's path")
-                              .On("click", [this]() { return ShowFileDetailsClick(); })));
-    inner.Child(ViewNode("VSheet").Prop("elevation", 0).Style("padding-top: 12px;").Child(std::move(menu)));
-  }
   content.Child(std::move(inner));
   return content;
+}
+
+ViewNode DetailsView::RenderStoredIn(const DetailsVm& vm) {
+  ViewNode activator("span");
+  activator.TestId("file-menu")
+      .Class("text-body-2 text-decoration-none")
+      .Style("cursor: pointer; color: inherit;")
+      .Child("Stored in " + vm.StoredInFileName());
+  ViewNode menu("VMenu");
+  menu.Slot("activator", {std::move(activator)})
+      .Child(ViewNode("VList")
+                 .Prop("density", "compact")
+                 .Child(ViewNode("VListItem")
+                            .TestId("copy-file-path")
+                            .Prop("prependIcon", "mdi-content-copy")
+                            .Prop("title", "Copy the file's path")
+                            .On("click", [this]() { return CopyFilePathClick(); }))
+                 .Child(ViewNode("VDivider"))
+                 .Child(ViewNode("VListItem")
+                            .TestId("show-file-details")
+                            .Prop("prependIcon", "mdi-information-outline")
+                            .Prop("title", "Show the file's path")
+                            .On("click", [this]() { return ShowFileDetailsClick(); })));
+  return ViewNode("VSheet")
+      .Prop("elevation", 0)
+      .Class("details-stored-in")
+      .Style(
+          "flex: 0 0 auto; padding: 8px 12px; border-top: thin solid rgba(var(--v-border-color), "
+          "var(--v-border-opacity));")
+      .Child(std::move(menu));
 }
 
 QCoro::Task<> DetailsView::NewClick() { co_await App().PerformNewItemShowClick(); }

@@ -44,6 +44,7 @@ class DetailsView : public VorkelComponent<MainScreenView> {
  private:
   ViewNode RenderToolBar(const DetailsVm& vm, const Offer& offer);
   ViewNode RenderContent(RenderContext& context, DetailsVm& vm, const Offer& offer);
+  ViewNode RenderStoredIn(const DetailsVm& vm);
   std::string StoredPath() const;
 };
 

@@ -97,8 +97,9 @@ void ListView::RowClickEvent(const std::shared_ptr<SearchedItem>& entry) {
 void ListView::SelectedValueChanged(const std::shared_ptr<Client::ResourceItem>& item) {
   LogInfo("Selected item changed");
   auto& details = Vm()->DetailsVm();
-  details.SetMode(EditMode::View);
   if (details.DataModel() == item) {
+    // The item being edited keeps its editor with Save and Cancel: a bare switch to View would show the
+    // unsaved values as if they were stored.
     LogInfo("The item is shown already");
     details.StateChangedCascade();
     return;

@@ -86,20 +86,41 @@ TEST_F(ListViewTest, AListDrawnLaterMarksTheItemThatTheDetailsShow) {
   EXPECT_EQ(selected, 1);
 }
 
-TEST_F(ListViewTest, ARowClickShowsItsItemAndAClickOnTheShownRowEndsAnEdit) {
+// The details show either what is stored or the editor with Save and Cancel, never typed values as viewed.
+TEST_F(ListViewTest, ARowClickShowsItsItemAndAClickOnTheEditedRowKeepsTheEditor) {
+  struct Case {
+    std::string what;
+    EditMode before;
+    std::string clicked;
+    EditMode after;
+    std::string shown;
+    std::string notes;
+  };
+  const std::vector<Case> cases = {
+      {"viewed row again", EditMode::View, "a", EditMode::View, "a", ""},
+      {"row being edited", EditMode::Edit, "a", EditMode::Edit, "a", "typed"},
+      {"another row while editing", EditMode::Edit, "b", EditMode::View, "b", ""},
+      {"a row while a new item is edited", EditMode::New, "a", EditMode::View, "a", ""},
+  };
   SeedAndReload({"a", "b"});
   Attach();
   Draw();
-  Details().Edit();
-  Details().SetNotes("typed");
-  view_.RowClickEvent(Entry("a"));
-  EXPECT_EQ(Details().Mode(), EditMode::View);
-  EXPECT_EQ(ShownName(), "a");
-  EXPECT_EQ(*Details().Notes(), "typed") << "the same item is not shown again";
-  Details().Edit();
-  view_.RowClickEvent(Entry("b"));
-  EXPECT_EQ(Details().Mode(), EditMode::View);
-  EXPECT_EQ(ShownName(), "b");
+  for (const Case& c : cases) {
+    Wait(app_.PerformItemCancelClick());
+    view_.RowClickEvent(Entry("a"));
+    if (c.before == EditMode::New) {
+      Wait(app_.PerformNewItemShowClick());
+    } else if (c.before == EditMode::Edit) {
+      Details().Edit();
+    }
+    Details().SetNotes("typed");
+    view_.RowClickEvent(Entry(c.clicked));
+    EXPECT_EQ(Details().Mode(), c.after) << c.what;
+    EXPECT_EQ(ShownName(), c.shown) << c.what;
+    if (c.before != EditMode::View) {
+      EXPECT_EQ(Details().Notes() ? *Details().Notes() : "", c.notes) << c.what;
+    }
+  }
 }
 
 TEST_F(ListViewTest, OnlyTheRowsInViewAreDrawn) {

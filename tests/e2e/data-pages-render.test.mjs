@@ -6,6 +6,7 @@ import path from 'node:path';
 
 import { openFromDrawer, openFromMenu, settle } from './lib/datapages.mjs';
 import { e2eTest } from './lib/harness.mjs';
+import { openByAddress } from './lib/routes.mjs';
 import { fieldValue, openVault } from './lib/vault.mjs';
 
 // Markup elements inside the page's content that the C++ side did not build: a <script>, <img onerror>,
@@ -24,28 +25,27 @@ e2eTest('about and sample pages render; texts stay text', async (h) => {
   await app.screenshot('about');
 
   const samples = [
-    { entry: 'nav-demo', page: 'demo-page', shot: 'demo' },
-    { entry: 'nav-counter', page: 'index-page', shot: 'counter' },
-    { entry: 'nav-sentbox', page: 'sentbox-page', shot: 'sentbox' },
-    { entry: 'nav-new-message', page: 'new-message-page', shot: 'new-message' },
+    { address: 'demo', page: 'demo-page', shot: 'demo' },
+    { address: 'counter', page: 'index-page', shot: 'counter' },
+    { address: 'sent', page: 'sentbox-page', shot: 'sentbox' },
+    { address: 'new-message', page: 'new-message-page', shot: 'new-message' },
   ];
   for (const sample of samples) {
-    await openFromDrawer(app, sample.entry, { group: 'nav-samples-toggle' });
-    await app.find(sample.page, { visible: false });
+    await openByAddress(app, sample.address, sample.page);
     await app.screenshot(sample.shot);
   }
   // The empty pages draw nothing.
   assert.equal(await app.page.$eval('[data-testid="new-message-page"]', (n) => n.innerText.trim()), '');
 
   // The counter counts through C++.
-  await openFromDrawer(app, 'nav-counter', { group: 'nav-samples-toggle' });
+  await openByAddress(app, 'counter', 'index-page');
   await app.click('index-button');
   await app.page.waitForFunction(() => document.querySelector('[data-testid="index-text"]')?.innerText
     .includes('Clicks: 1'), { timeout: 5000, polling: 50 });
   assert.equal((await app.text('index-button')).toLowerCase(), 'click again');
 
   // The demo's dropdown changes its caption; its drop area starts with both buttons off.
-  await openFromDrawer(app, 'nav-demo', { group: 'nav-samples-toggle' });
+  await openByAddress(app, 'demo', 'demo-page');
   await app.click('dropdown-menu');
   await settle(app, 'dropdown-entry-2');
   await app.click('dropdown-entry-2');

@@ -115,8 +115,12 @@ e2eTest('details without the phone, the secret with one approval, edits with the
     await app.page.waitForFunction(() => document.querySelector('.item-row--selected')?.innerText.includes('Echo'),
       { timeout: 10000 });
     assert.equal(await fieldValue(app, 'item-name'), 'Echo');
-    assert.equal(await fieldValue(app, 'secret-password'), 'echo-pw');
+    // Shown as stored: the secret closed, and what the phone opens is what was typed.
+    await app.find('secret-show');
+    assert.equal(await app.exists('secret-password'), false);
     await app.screenshot('new-item-saved');
+    await showSecret(app, phone);
+    await waitForField(app, 'secret-password', 'echo-pw');
 
     // Delete asks, needs no approval and selects the neighbour.
     await select(app, 'Charlie');

@@ -1,7 +1,9 @@
 // The one generic renderer of the window: it draws the view trees that the application sends through the
 // web channel with Vue and Vuetify, and sends the events of the drawn elements back as (handler id, value).
 // Texts are always text nodes: nothing here turns a text into markup.
-import { createApp, defineComponent, h, mergeProps, ref, shallowReactive, watch, withDirectives } from 'vue';
+import {
+  createApp, defineComponent, h, mergeProps, onMounted, onUnmounted, ref, shallowReactive, watch, withDirectives,
+} from 'vue';
 import { createVuetify } from 'vuetify';
 import * as vuetifyComponents from 'vuetify/components';
 import 'vuetify/styles';
@@ -191,13 +193,72 @@ const focusOnMount = {
   },
 };
 
+// Elements without a look of their own that act around a navigation: the window's title (the window takes
+// the page's), the keyboard focus, and the address in the location, where an address set from outside opens
+// its page.
+const PageTitle = defineComponent({
+  props: { title: String },
+  setup(props) {
+    watch(() => props.title, (title) => { if (title) document.title = title; }, { immediate: true });
+    return () => null;
+  },
+});
+
+// Frames to wait for a page whose tree arrives after the navigation's own.
+const focusTries = 60;
+
+const FocusOnNavigate = defineComponent({
+  props: { selector: String, navigation: Number },
+  setup(props) {
+    const focusPage = (navigation, tries) => {
+      if (navigation !== props.navigation) return;
+      const target = document.querySelector(props.selector);
+      if (!target) {
+        if (tries > 0) requestAnimationFrame(() => focusPage(navigation, tries - 1));
+        return;
+      }
+      // An open dialog keeps the focus it has.
+      if (document.querySelector('.v-dialog.v-overlay--active')) return;
+      if (!target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
+      target.focus({ preventScroll: true });
+    };
+    watch(() => props.navigation, (navigation) => focusPage(navigation, focusTries),
+      { immediate: true, flush: 'post' });
+    return () => null;
+  },
+});
+
+function addressInLocation() {
+  try {
+    return decodeURIComponent(window.location.hash.replace(/^#\/?/, ''));
+  } catch {
+    return '';
+  }
+}
+
+const PageAddress = defineComponent({
+  props: { address: String },
+  emits: ['navigate'],
+  setup(props, { emit }) {
+    watch(() => props.address, (address) => {
+      window.history.replaceState(null, '', '#/' + encodeURI(address ?? ''));
+    }, { immediate: true });
+    const opened = () => emit('navigate', addressInLocation());
+    onMounted(() => window.addEventListener('hashchange', opened));
+    onUnmounted(() => window.removeEventListener('hashchange', opened));
+    return () => null;
+  },
+});
+
+const navigationElements = { PageTitle, FocusOnNavigate, PageAddress };
+
 function drawElement(node, extraProps) {
   const element = node.c;
   const props = mergeProps(safeProps(element, node.p), extraProps);
   if (htmlElements.has(element)) {
     return h(element, props, element === 'img' || element === 'br' ? undefined : drawChildren(node.ch));
   }
-  const component = vuetifyComponents[element];
+  const component = navigationElements[element] ?? vuetifyComponents[element];
   if (!component) {
     return h('span', { class: 'text-error' }, `Unknown element ${element}`);
   }
