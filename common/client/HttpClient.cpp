@@ -102,6 +102,8 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
          (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+constexpr qint64 ReadAheadBytes = 4 * 1024 * 1024;
+
 QNetworkReply* Start(QNetworkAccessManager& manager, const HttpRequestMessage& message) {
   QNetworkRequest request(message.Url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -181,6 +183,9 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   const auto deadline = std::chrono::steady_clock::now() + timeout_;
   const qint64 maxBytes = message.MaxResponseBytes;
   std::unique_ptr<QNetworkReply, LaterDeleter> reply(Start(*manager_, message));
+  // Qt's network thread reads ahead of this thread otherwise, and what it has read waits in queued pieces
+  // that can add up to a large part of the body.
+  reply->setReadBufferSize(ReadAheadBytes);
   const QPointer<QNetworkReply> guardedReply(reply.get());
   auto abandonment = std::make_shared<Abandonment>();
 
@@ -216,11 +221,18 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   // The size is checked before the body comes, against the announced size, and as it comes in: the body is
   // taken out of the reply as it arrives, so Qt's buffers never hold more than the latest piece.
   auto body = std::make_shared<QByteArray>();
+  // An announced size within the bound is taken at its word for the buffer: growing by doubling would hold
+  // the old and the new buffer at once, near twice the body, and copy it each time.
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
-                   [abandon, guardedReply, maxBytes] {
+                   [abandon, guardedReply, maxBytes, body] {
                      const QVariant announced = guardedReply->header(QNetworkRequest::ContentLengthHeader);
-                     if (announced.isValid() && announced.toLongLong() > maxBytes) {
+                     if (!announced.isValid()) {
+                       return;
+                     }
+                     if (announced.toLongLong() > maxBytes) {
                        abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
+                     } else if (announced.toLongLong() > body->capacity()) {
+                       body->reserve(announced.toLongLong());
                      }
                    });
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
