@@ -130,6 +130,21 @@ TEST_F(StartUpTest, UnderAnOpenUmaskEveryFolderAndFileTheAppMakesIsTheUsersOnly)
   EXPECT_EQ(fs::status(Documents()).permissions(), owner | fs::perms::owner_exec);
 }
 
+// Confirming a folder that exists takes it as it is: its mode is the user's choice, not the application's.
+TEST_F(StartUpTest, ConfirmingAFolderThatExistsLeavesItsMode) {
+  const fs::path shared = temp_.Path() / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  Start();
+  ASSERT_TRUE(WaitFor("settings-confirmation-page"));
+  ASSERT_TRUE(Fire("settings-data-path", "update:modelValue", (shared / "vault").string()));
+  ASSERT_TRUE(Fire("settings-relay", "update:modelValue", "ftp://relay.invalid/"));
+  ASSERT_TRUE(Fire("settings-confirm"));
+  ASSERT_TRUE(WaitFor("message-box"));
+  EXPECT_EQ(fs::status(shared).permissions(), fs::perms::all | fs::perms::sticky_bit);
+  EXPECT_EQ(fs::status(shared / "vault").permissions(), fs::perms::owner_all);
+}
+
 // The welcome page refuses what the start-up would refuse in a settings file.
 TEST_F(StartUpTest, AConfirmationThatBreaksASettingsRuleIsRefusedAndWritesNothing) {
   struct Case {
