@@ -1,6 +1,5 @@
 #include "app/SettingsStore.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
