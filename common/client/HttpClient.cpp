@@ -1,5 +1,6 @@
 #include "common/client/HttpClient.h"
 
+#include <algorithm>
 #include <coroutine>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -102,7 +103,24 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
          (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
-constexpr qint64 ReadAheadBytes = 4 * 1024 * 1024;
+// Moves what the reply holds into the body with no copy between: readAll would first join the pieces that Qt
+// queued, which for a fast sender add up to tens of MiB, into one more buffer. False when the body would grow
+// past maxBytes.
+bool ReadInto(QNetworkReply& reply, QByteArray& body, qint64 maxBytes) {
+  for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
+    if (body.size() + available > maxBytes) {
+      return false;
+    }
+    const qsizetype at = body.size();
+    body.resize(at + available);
+    const qint64 read = reply.read(body.data() + at, available);
+    body.resize(at + std::max<qint64>(read, 0));
+    if (read <= 0) {
+      break;
+    }
+  }
+  return true;
+}
 
 QNetworkReply* Start(QNetworkAccessManager& manager, const HttpRequestMessage& message) {
   QNetworkRequest request(message.Url);
@@ -183,9 +201,6 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   const auto deadline = std::chrono::steady_clock::now() + timeout_;
   const qint64 maxBytes = message.MaxResponseBytes;
   std::unique_ptr<QNetworkReply, LaterDeleter> reply(Start(*manager_, message));
-  // Qt's network thread reads ahead of this thread otherwise, and what it has read waits in queued pieces
-  // that can add up to a large part of the body.
-  reply->setReadBufferSize(ReadAheadBytes);
   const QPointer<QNetworkReply> guardedReply(reply.get());
   auto abandonment = std::make_shared<Abandonment>();
 
@@ -237,16 +252,14 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
                    });
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
                    [abandon, abandonment, guardedReply, maxBytes, body] {
-                     const QByteArray piece = guardedReply->readAll();
                      if (abandonment->reason != Abandonment::Reason::None) {
+                       guardedReply->skip(guardedReply->bytesAvailable());
                        return;
                      }
-                     if (body->size() + piece.size() > maxBytes) {
+                     if (!ReadInto(*guardedReply, *body, maxBytes)) {
                        body->clear();
                        abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
-                       return;
                      }
-                     body->append(piece);
                    });
 
   if (cancellation) {
@@ -301,11 +314,9 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
   response.Headers = reply->rawHeaderPairs();
   // The body may have ended before a queued abort for its size came into effect.
-  if (abandonment->reason == Abandonment::Reason::Refused ||
-      body->size() + reply->bytesAvailable() > maxBytes) {
+  if (abandonment->reason == Abandonment::Reason::Refused || !ReadInto(*reply, *body, maxBytes)) {
     throw HttpRequestError(abandonment->text.empty() ? TooLargeText(maxBytes) : abandonment->text);
   }
-  body->append(reply->readAll());
   response.Body = std::move(*body);
   response.Deadline = deadline;
   co_return response;
