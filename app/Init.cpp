@@ -1,6 +1,7 @@
 #include "app/Init.h"
 
 #include "app/ApplicationService.h"
+#include "app/SettingsCheck.h"
 #include "app/SettingsFileError.h"
 #include "vault/PwmContext.h"
 
@@ -14,6 +15,11 @@ std::string AsSentence(std::string text) {
   return text;
 }
 
+std::string SettingsFailure(const std::string& reason) {
+  return std::string(Init::SettingsFailedText) + AsSentence(reason) + " " +
+         std::string(Init::SettingsAdviceText);
+}
+
 }  // namespace
 
 QCoro::Task<> Init::OnAfterRenderAsync(bool firstRender) {
@@ -23,21 +29,37 @@ QCoro::Task<> Init::OnAfterRenderAsync(bool firstRender) {
   co_await RunStartUp();
 }
 
-void Init::Fail(std::string text) {
-  errorText_ = std::move(text);
+// Shown once, in the error box; the page then only says that the start-up stopped. Nothing this run did is
+// worth keeping, so the window writes nothing either, not even the UI state at closing.
+QCoro::Task<> Init::Stop(std::string message) {
+  ApplicationService& app = App();
+  app.SetReadOnlyRun(true);
+  stopped_ = true;
   StateChanged();
+  co_await app.ShowErrorAsync(message);
+}
+
+QCoro::Task<std::optional<std::string>> Init::LoadSettings() {
+  ApplicationService& app = App();
+  try {
+    co_await app.LoadSettings();
+  } catch (const SettingsFileError& error) {
+    // Default settings would be saved over the user's file at the next confirmation: stop here instead.
+    co_return SettingsFailure(error.what());
+  }
+  if (app.Settings()) {
+    if (std::optional<std::string> problem = SettingsCheck::Problem(*app.Settings())) {
+      co_return SettingsFailure(*problem);
+    }
+  }
+  co_return std::nullopt;
 }
 
 QCoro::Task<> Init::RunStartUp() {
   ApplicationService& app = App();
   if (!app.Settings()) {
-    try {
-      co_await app.LoadSettings();
-    } catch (const SettingsFileError& error) {
-      // Default settings would be saved over the user's file at the next confirmation: stop here instead.
-      app.SetReadOnlyRun(true);
-      Fail(std::string(SettingsFailedText) + AsSentence(error.what()) + " " +
-           std::string(SettingsAdviceText));
+    if (std::optional<std::string> failure = co_await LoadSettings()) {
+      co_await Stop(std::move(*failure));
       co_return;
     }
   }
@@ -60,9 +82,7 @@ QCoro::Task<> Init::RunStartUp() {
   const auto result = co_await app.Context().InitFromConfigAsync(
       settings.TunnelServerDomain(), settings.TunnelServerUri(), settings.ApiKey());
   if (!result.IsSuccess()) {
-    const std::string message = result.Message().value_or("No reason was given.");
-    Fail(std::string(RelayFailedText) + message);
-    co_await app.ShowErrorAsync(message);
+    co_await Stop(result.Message().value_or("No reason was given."));
     co_return;
   }
 
@@ -77,10 +97,8 @@ QCoro::Task<> Init::RunStartUp() {
     failure = error.what();
   }
   if (!failure.empty()) {
-    // Another process holds the data folder, or it cannot be read at all: this window must not write.
-    app.SetReadOnlyRun(true);
-    Fail(std::string(VaultFailedText) + failure);
-    co_await app.ShowErrorAsync(std::string(VaultFailedText) + failure);
+    // Another process holds the data folder, or it cannot be read at all.
+    co_await Stop(std::string(VaultFailedText) + failure);
     co_return;
   }
   app.NavigateToInbox();
@@ -93,7 +111,7 @@ ViewNode Init::Render(RenderContext& /*context*/) {
       .Prop("elevation", 2)
       .Prop("maxWidth", 720)
       .TestId("init-page");
-  if (!errorText_) {
+  if (!stopped_) {
     ViewNode row("div");
     row.Class("d-flex align-center");
     if (!vaultStage_) {
@@ -108,8 +126,7 @@ ViewNode Init::Render(RenderContext& /*context*/) {
                     .Prop("variant", "tonal")
                     .Prop("title", "Start-up failed")
                     .TestId("init-error")
-                    .Child(*errorText_));
-    sheet.Child(ViewNode("div").Class("text-body-2 mt-4").Child(std::string(StoppedText)));
+                    .Child(std::string(StoppedText)));
   }
   return sheet;
 }

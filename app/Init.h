@@ -11,8 +11,8 @@
 namespace Tavri::App::PasswordManager::Components {
 
 // The initialisation page: after its first render it runs the start-up sequence (settings, confirmation,
-// remembered UI state, relay set-up, vault) and shows the main page. A step that fails is shown on the page,
-// and the application stays here.
+// remembered UI state, relay set-up, vault) and shows the main page. A step that fails is shown once, in the
+// error box, and the application stays here.
 class Init : public VorkelComponentBase {
  public:
   static constexpr std::string_view StartingText = "Starting up. Please wait...";
@@ -23,12 +23,11 @@ class Init : public VorkelComponentBase {
   static constexpr std::string_view SettingsFailedText = "There is a problem with the settings file. ";
   static constexpr std::string_view SettingsAdviceText =
       "The file was left as it is. Correct or remove it, then start the application again.";
-  static constexpr std::string_view RelayFailedText = "The relay could not be reached: ";
   static constexpr std::string_view VaultFailedText = "The vault could not be opened: ";
   static constexpr std::string_view StoppedText =
       "Start-up stopped. Close the window, fix the cause and start again.";
 
-  const std::optional<std::string>& ErrorText() const { return errorText_; }
+  bool Stopped() const { return stopped_; }
   const std::string& StatusText() const { return statusText_; }
 
   QCoro::Task<> OnAfterRenderAsync(bool firstRender) override;
@@ -36,11 +35,13 @@ class Init : public VorkelComponentBase {
 
  private:
   QCoro::Task<> RunStartUp();
-  void Fail(std::string text);
+  // The reason the settings cannot be used, if any.
+  QCoro::Task<std::optional<std::string>> LoadSettings();
+  QCoro::Task<> Stop(std::string message);
 
   std::string statusText_ = std::string(StartingText);
   bool vaultStage_ = false;
-  std::optional<std::string> errorText_;
+  bool stopped_ = false;
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -10,9 +10,18 @@
 
 namespace Tavri::App::PasswordManager::Components {
 
+namespace {
+
+std::unique_ptr<QRcode, void (*)(QRcode*)> Encode(const std::string& text) {
+  return {QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free};
+}
+
+}  // namespace
+
+bool QrCodeImage::Fits(const std::string& text) { return Encode(text) != nullptr; }
+
 std::string QrCodeImage::PngDataUrl(const std::string& text, int size) {
-  const std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-      QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free);
+  const auto code = Encode(text);
   if (!code) {
     throw std::runtime_error("The QR code text is too long to be shown as a QR code.");
   }

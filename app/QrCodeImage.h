@@ -10,6 +10,8 @@ class QrCodeImage {
  public:
   // Throws std::runtime_error when the text does not fit into a QR code.
   static std::string PngDataUrl(const std::string& text, int size);
+  // Whether PngDataUrl can draw the text.
+  static bool Fits(const std::string& text);
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

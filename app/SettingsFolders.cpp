@@ -1,34 +1,37 @@
 #include "app/SettingsFolders.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "app/ApplicationService.h"
+#include "app/SettingsCheck.h"
+#include "common/crypto/DurableFiles.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
 namespace {
 
-void CreateFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    throw std::runtime_error("The folder \"" + folder.string() +
-                             "\" could not be created: " + error.message());
+using Vorkel::Common::Utils::DurableFiles;
+using Vorkel::Common::Utils::FileError;
+
+void CreateFolder(const std::string& folder) {
+  try {
+    DurableFiles::CreateFolders(folder);
+  } catch (const FileError& failure) {
+    throw std::runtime_error(failure.what());
   }
 }
 
 }  // namespace
 
 void SettingsFolders::Create(const ApplicationService& app) {
-  CreateFolder(app.AppRootPath());
-  const std::string dataPath = app.Settings() ? app.Settings()->DataPath().value_or("") : "";
-  // A relative folder would land wherever the process happens to run.
-  if (dataPath.empty() || std::filesystem::path(dataPath).is_relative()) {
-    throw std::runtime_error("The data folder must be a full path, such as /home/you/Documents/Vault.");
+  if (!app.Settings() || app.Settings()->DataPath().value_or("").empty()) {
+    throw std::runtime_error(std::string(SettingsCheck::RelativeDataPathText));
   }
-  CreateFolder(dataPath);
+  if (const std::optional<std::string> problem = SettingsCheck::Problem(*app.Settings())) {
+    throw std::runtime_error(*problem);
+  }
+  CreateFolder(app.AppRootPath());
+  CreateFolder(*app.Settings()->DataPath());
 }
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -1,47 +1,67 @@
 #include "app/SettingsStore.h"
 
-#include <exception>
-#include <utility>
+#include <unistd.h>
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <span>
+#include <utility>
 
 #include "app/SettingsFileError.h"
 #include "app/SettingsJson.h"
+#include "common/crypto/DurableFiles.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
 
-QString ToQString(const std::string& path) { return QString::fromStdString(path); }
+namespace fs = std::filesystem;
+using Vorkel::Common::Utils::DurableFiles;
+using Vorkel::Common::Utils::FileError;
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  QFile file(ToQString(path));
-  if (!QFileInfo::exists(file.fileName())) return std::nullopt;
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw SettingsFileError("The file " + path + " could not be read: " + file.errorString().toStdString());
+// Where the settings file lies the user's account may not be the only writer: it is read as outside input.
+std::optional<std::string> ReadFileIfAny(const std::string& path) {
+  try {
+    const Vorkel::Common::Bytes content =
+        DurableFiles::ReadRegularFile(path, SettingsStore::MaxFileBytes, "a settings file");
+    return std::string(content.begin(), content.end());
+  } catch (const FileError& failure) {
+    if (failure.Error() == ENOENT) return std::nullopt;
+    throw SettingsFileError(failure.what());
   }
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    throw SettingsFileError("The file " + path + " could not be read: " + file.errorString().toStdString());
-  }
-  return content.toStdString();
 }
 
-// QSaveFile writes a temporary file beside the target, syncs it to disk and renames it over the target, so a
-// failed or interrupted save leaves the previous file whole. Its folder is never created. The explicit flush
-// matters: commit() does not notice a buffered write that the disk cut short, and would put the truncated
-// file in place.
-void ReplaceWholeFile(const std::string& path, const std::string& text) {
-  QSaveFile file(ToQString(path));
-  const auto size = static_cast<qint64>(text.size());
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size &&
-                       file.flush() && file.commit();
-  if (!written) {
-    throw SettingsFileError("The file " + path +
-                            " could not be written: " + file.errorString().toStdString());
+void ReplaceWholeFile(const std::string& path, const std::string& text,
+                      const DurableFiles::ReplaceSteps& steps) {
+  try {
+    DurableFiles::ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                              steps);
+  } catch (const FileError& failure) {
+    throw SettingsFileError(failure.what());
   }
+}
+
+// What earlier versions of the application left of a save that was killed: the name, a dot and six letters
+// or digits.
+bool IsOlderTemporaryFileName(std::string_view name, std::string_view target) {
+  constexpr size_t RandomLength = 6;
+  if (name.size() != target.size() + 1 + RandomLength || !name.starts_with(target) ||
+      name[target.size()] != '.') {
+    return false;
+  }
+  const std::string_view random = name.substr(target.size() + 1);
+  return std::all_of(random.begin(), random.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsInterruptedSave(std::string_view name) {
+  for (const std::string_view target : {AppPaths::SettingsFileName, AppPaths::PersistentStateFileName}) {
+    if (DurableFiles::IsTemporaryFileName(name, target) || IsOlderTemporaryFileName(name, target))
+      return true;
+  }
+  return false;
 }
 
 template <typename Parse>
@@ -57,9 +77,24 @@ auto ParseFile(const std::string& path, const std::string& text, Parse parse) {
 
 SettingsStore::SettingsStore(AppPaths paths) : paths_(std::move(paths)) {}
 
+void SettingsStore::RemoveInterruptedSaves() const {
+  const fs::path root = paths_.AppRootPath();
+  std::error_code error;
+  bool removed = false;
+  for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+    std::error_code typeError;
+    if (IsInterruptedSave(entry->path().filename().string()) &&
+        entry->symlink_status(typeError).type() == fs::file_type::regular) {
+      removed = ::unlink(entry->path().c_str()) == 0 || removed;
+    }
+  }
+  if (removed) DurableFiles::SyncFolder(root);
+}
+
 std::optional<Settings> SettingsStore::LoadSettings() const {
+  RemoveInterruptedSaves();
   const std::string path = paths_.SettingsFilePath();
-  const std::optional<std::string> text = ReadWholeFile(path);
+  const std::optional<std::string> text = ReadFileIfAny(path);
   if (!text) return std::nullopt;
   Settings settings = ParseFile(path, *text, SettingsJson::ReadSettings);
   settings.SetIsConfirmed(true);
@@ -76,12 +111,12 @@ Settings SettingsStore::LoadDefaultSettings() const {
 }
 
 void SettingsStore::SaveSettings(const Settings& settings) const {
-  ReplaceWholeFile(paths_.SettingsFilePath(), SettingsJson::Write(settings));
+  ReplaceWholeFile(paths_.SettingsFilePath(), SettingsJson::Write(settings), SettingsSaveSteps);
 }
 
 void SettingsStore::LoadPersistentState(PersistentState& state) const {
   const std::string path = paths_.PersistentStateFilePath();
-  const std::optional<std::string> text = ReadWholeFile(path);
+  const std::optional<std::string> text = ReadFileIfAny(path);
   if (!text) return;
   state = ParseFile(path, *text, SettingsJson::ReadPersistentState);
 }
@@ -93,7 +128,7 @@ void SettingsStore::SavePersistentState(PersistentState& state, bool folderOpene
     state.SetSearchKeywords(keywords);
     state.SetSortOrder(sortBy);
   }
-  ReplaceWholeFile(paths_.PersistentStateFilePath(), SettingsJson::Write(state));
+  ReplaceWholeFile(paths_.PersistentStateFilePath(), SettingsJson::Write(state), StateSaveSteps);
 }
 
 }  // namespace Tavri::App::PasswordManager::Components

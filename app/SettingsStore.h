@@ -8,22 +8,33 @@
 #include "app/AppPaths.h"
 #include "app/PersistentState.h"
 #include "app/Settings.h"
+#include "common/crypto/DurableFiles.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
 // Loads and saves the settings file and the persisted-state file of the application folder. Every failure is
 // a SettingsFileError naming the file; the in-memory objects are left as they were. A save replaces the file
-// whole or not at all, and never creates the application folder.
+// whole or not at all with a file readable by the user only, and never creates the application folder.
 class SettingsStore {
  public:
   // The relay address of default settings: the API client's own default base address.
   static constexpr std::string_view BuiltInRelayAddress = "https://localhost/";
+
+  // Far above what either file holds; a larger one is refused rather than read into memory.
+  static constexpr std::uintmax_t MaxFileBytes = 1024 * 1024;
+  // The named steps of the two saves (FileSteps).
+  static constexpr Vorkel::Common::Utils::DurableFiles::ReplaceSteps SettingsSaveSteps{
+      "settings.temporary-written", "settings.renamed", "settings.folder-synced"};
+  static constexpr Vorkel::Common::Utils::DurableFiles::ReplaceSteps StateSaveSteps{
+      "state.temporary-written", "state.renamed", "state.folder-synced"};
 
   explicit SettingsStore(AppPaths paths);
 
   const AppPaths& Paths() const { return paths_; }
 
   // None when there is no settings file. A settings file that exists counts as confirmed, whatever it holds.
+  // What killed saves left in the application folder is removed first. The file must be a regular file of
+  // at most MaxFileBytes.
   std::optional<Settings> LoadSettings() const;
   // Unconfirmed settings on the default data folder; nothing is written.
   Settings LoadDefaultSettings() const;
@@ -38,6 +49,8 @@ class SettingsStore {
                            const std::optional<std::string>& keywords, std::int32_t sortBy) const;
 
  private:
+  void RemoveInterruptedSaves() const;
+
   AppPaths paths_;
 };
 

@@ -2,11 +2,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "app/AppTestFiles.h"
 #include "app/SettingsFileError.h"
 #include "app/SettingsJson.h"
+#include "common/crypto/FileSteps.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -191,8 +194,58 @@ TEST_P(AtomicSaveTest, ASaveThatFailsPartWayLeavesTheOldFileWhole) {
   EXPECT_THAT(NamesIn(AppRoot()), testing::ElementsAre(File().filename().string()));
 }
 
+// A link planted at the file's name is replaced by the saved file; what it pointed at stays as it was.
+TEST_P(AtomicSaveTest, ALinkAtTheFileIsReplacedAndNeverFollowed) {
+  CreateAppRoot();
+  const fs::path target = temp_.Path() / "elsewhere";
+  WriteFile(target, "not yours");
+  fs::create_symlink(target, File());
+
+  GetParam().saveLarge(store_);
+
+  EXPECT_EQ(ReadFile(target), "not yours");
+  EXPECT_FALSE(fs::is_symlink(File()));
+  EXPECT_TRUE(fs::is_regular_file(File()));
+  EXPECT_EQ(fs::status(File()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The rename reaches the disk only with its folder: the save syncs it before it returns.
+TEST_P(AtomicSaveTest, ASaveSyncsTheFolderAfterTheRename) {
+  CreateAppRoot();
+  std::vector<std::string> steps;
+  Vorkel::Common::Utils::FileSteps::SetHook([&steps](std::string_view step) { steps.emplace_back(step); });
+  GetParam().saveLarge(store_);
+  Vorkel::Common::Utils::FileSteps::SetHook({});
+
+  const std::string file = GetParam().rule;
+  EXPECT_THAT(steps,
+              testing::ElementsAre(file + ".temporary-written", file + ".renamed", file + ".folder-synced"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, AtomicSaveTest, testing::ValuesIn(SavedFiles),
                          [](const auto& info) { return Testing::CaseName(info.param.rule); });
+
+// What a killed save left (this version's temporary names and the older ones) goes at the next start;
+// other files of the folder, and links, stay.
+TEST_F(SettingsStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
+  CreateAppRoot();
+  const std::vector<std::string> leftovers = {".settings.json.abcdefghijkl.tmp",
+                                              ".state.json.qwertyuiopas.tmp", "settings.json.Ab12Cd",
+                                              "state.json.XyZ123"};
+  const std::vector<std::string> kept = {".cookies.json.abcdefghijkl.tmp", "cookies.json", "settings.json",
+                                         "settings.json.orig", "state.json.QQQQQQ"};
+  for (const auto& name : leftovers) WriteFile(AppRoot() / name, "{}");
+  for (const auto& name : kept) {
+    if (name != "state.json.QQQQQQ") WriteFile(AppRoot() / name, "{}");
+  }
+  fs::create_symlink(AppRoot() / "cookies.json", AppRoot() / "state.json.QQQQQQ");
+
+  ASSERT_TRUE(store_.LoadSettings());
+
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(AppRoot()), expected);
+}
 
 PersistentState LoadedState() {
   PersistentState state;

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,8 @@ struct HostileCase {
   std::optional<std::string> error;
   // The first exchange is over within this.
   std::chrono::milliseconds within;
+  // When set, the process's memory may grow by less than this during the first exchange.
+  std::size_t maxPeakGrowth = 0;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -91,6 +94,34 @@ bool StreamUnannounced(HostileConnection& connection, std::size_t bytes) {
   connection.EndAfterThisAnswer();
   return true;
 }
+
+constexpr std::size_t HugeReplyBytes = 200'000'000;
+
+// A send-poll envelope whose message is filler, written a piece at a time so that the server holds none of
+// it; heldBack bytes of its end never come.
+bool WriteHugeReply(HostileConnection& connection, std::size_t heldBack) {
+  const std::string head = R"({"Status":"","Message":"","FriendlyMessage":"","Data":{"Message":")";
+  const std::string tail = R"(","MessageNumber":0,"MessageProtocolVersion":"1.0.0"}})";
+  const std::size_t filler = HugeReplyBytes - head.size() - tail.size();
+  connection.Write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                   std::to_string(HugeReplyBytes) + "\r\n\r\n" + head);
+  connection.WriteFiller(filler);
+  return connection.Write(std::string_view(tail).substr(0, tail.size() - heldBack));
+}
+
+// The process's memory figures from /proc/self/status, in bytes.
+std::size_t MemoryFigure(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(name + ":")) return std::stoull(line.substr(name.size() + 1)) * 1024;
+  }
+  ADD_FAILURE() << name << " is not in /proc/self/status";
+  return 0;
+}
+
+// Starts a new peak: what earlier tests of this process used does not count.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Each case: a relay or discovery server misbehaves on the first request; then the same client asks again and
 // gets a genuine answer within its own time-out. A decoy server on another origin must never be reached.
@@ -152,7 +183,14 @@ TEST_P(HostileRelayTest, GetsAClearErrorAndNothingMore) {
   desktop_.SetApiKey(ApiKey);
   desktop_.InitClientApplication();
 
+  ResetPeakMemory();
+  const std::size_t before = MemoryFigure("VmRSS");
   const Outcome first = Exchange();
+  if (GetParam().maxPeakGrowth > 0) {
+    const std::size_t peak = MemoryFigure("VmHWM");
+    EXPECT_LT(peak - std::min(peak, before), GetParam().maxPeakGrowth)
+        << "peak " << peak << ", before " << before;
+  }
   EXPECT_EQ(first.success, !GetParam().error.has_value()) << first.message.substr(0, 300);
   if (GetParam().error) {
     EXPECT_NE(first.message.find(*GetParam().error), std::string::npos) << first.message.substr(0, 300);
@@ -254,6 +292,21 @@ const HostileCase HostileCases[] = {
        return connection.Write(HostileHttpServer::Answer(200, envelope.dump()));
      },
      "within", RequestTimeout + 3000ms},
+    // A reply just under the cap costs the process less than twice its size, and the time-out ends it on
+    // time.
+    {"HugeReplyThatNeverEnds", Peer::RelaySendPoll,
+     [](const auto&, auto& connection, const Places&) {
+       WriteHugeReply(connection, 1);
+       return Stall(connection);
+     },
+     "No complete answer came within", RequestTimeout + 500ms, 2 * HugeReplyBytes},
+    // Its parse is what takes the exchange past the time-out; it stops there.
+    {"HugeReplyReadPastTheTimeOut", Peer::RelaySendPoll,
+     [](const auto&, auto& connection, const Places&) {
+       std::this_thread::sleep_for(RequestTimeout - 600ms);
+       return WriteHugeReply(connection, 0);
+     },
+     "within", RequestTimeout + 500ms},
     {"StreamedBodyBeyondItsCap", Peer::RelayStatus,
      [](const auto&, auto& connection, const Places&) {
        return StreamUnannounced(connection, 50 * 1024 * 1024);

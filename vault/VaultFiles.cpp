@@ -12,7 +12,7 @@
 #include <iterator>
 #include <memory>
 
-#include "common/crypto/RandomValues.h"
+#include "common/crypto/DurableFiles.h"
 #include "vault/FileSteps.h"
 #include "vault/ItemId.h"
 #include "vault/VaultFileError.h"
@@ -23,6 +23,19 @@ namespace Tavri::App::PasswordManager::Client {
 namespace {
 
 namespace fs = std::filesystem;
+
+using Vorkel::Common::Utils::DurableFiles;
+using Vorkel::Common::Utils::FileError;
+
+// The shared file layer's errors as the vault's, same message.
+template <typename Operation>
+auto AsVaultFileError(Operation operation) {
+  try {
+    return operation();
+  } catch (const FileError& error) {
+    throw VaultFileError(error.Path(), error.what());
+  }
+}
 
 [[noreturn]] void Fail(const fs::path& path, const std::string& what, int error) {
   throw VaultFileError(path.string(), "Could not " + what + " the file '" + path.string() +
@@ -49,14 +62,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-// Makes the rename itself durable.
-void SyncParent(const fs::path& path) {
-  VaultFiles::SyncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
-}
-
-constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr size_t kTemporaryLetters = 12;
 
 void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& path, const fs::path& temporary) {
   size_t written = 0;
@@ -155,74 +160,19 @@ void CopyTree(const fs::path& source, const fs::path& destination, const std::ve
   VaultFiles::SyncFolder(destination);
 }
 
-// A temporary file beside the target whose name no listing of the vault takes for one of its files.
-fs::path TemporaryPathFor(const fs::path& path) {
-  std::string name = ".";
-  name += path.filename().string();
-  name += '.';
-  name += Vorkel::Common::Crypto::CryptoUtils::GetRandomLowercaseLetters(12);
-  name += ".tmp";
-  return path.parent_path() / name;
-}
-
-fs::path WriteTemporaryFile(const fs::path& path, std::span<const uint8_t> content) {
-  const fs::path temporary = TemporaryPathFor(path);
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (file.Get() < 0) Fail(path, "write", errno);
-  WriteAll(file.Get(), content.data(), content.size(), path, temporary);
-  if (::fsync(file.Get()) != 0 || file.Close() != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    Fail(path, "write", error);
-  }
-  return temporary;
-}
-
 }  // namespace
 
 Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
-  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and is then refused below.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.Get() < 0) Fail(path, "read", errno);
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) Fail(path, "read", errno);
-  if (!S_ISREG(status.st_mode)) FailNotRegular(path, "read");
-  const auto tooLarge = [&path] { FailTooLarge(path); };
-  if (static_cast<std::uintmax_t>(status.st_size) > kMaxFileSize) tooLarge();
-  // One byte beyond the size lets the read that meets the end need no second allocation.
-  Vorkel::Common::Bytes content(static_cast<size_t>(status.st_size) + 1);
-  size_t filled = 0;
-  for (;;) {
-    // One byte of room beyond the bound shows a file that grew past it while being read.
-    if (filled == content.size()) {
-      if (content.size() > kMaxFileSize) tooLarge();
-      content.resize(std::min<size_t>(std::max<size_t>(content.size() * 2, 4096), kMaxFileSize + 1));
-    }
-    const ssize_t result = ::read(file.Get(), content.data() + filled, content.size() - filled);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) Fail(path, "read", errno);
-    if (result == 0) break;
-    filled += static_cast<size_t>(result);
-  }
-  if (filled > kMaxFileSize) tooLarge();
-  content.resize(filled);
-  return content;
+  return AsVaultFileError([&] { return DurableFiles::ReadRegularFile(path, kMaxFileSize, "a vault file"); });
 }
 
 void VaultFiles::ReplaceFile(const fs::path& path, std::span<const uint8_t> content) {
-  const fs::path temporary = WriteTemporaryFile(path, content);
-  FileSteps::Reach("file.temporary-written");
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    Fail(path, "write", error);
-  }
-  FileSteps::Reach("file.renamed");
-  SyncParent(path);
+  AsVaultFileError([&] { DurableFiles::ReplaceFile(path, content); });
 }
 
 void VaultFiles::CreateNewFile(const fs::path& path, std::span<const uint8_t> content) {
-  const fs::path temporary = WriteTemporaryFile(path, content);
+  const fs::path temporary =
+      AsVaultFileError([&] { return DurableFiles::WriteTemporaryFile(path, content); });
   int result = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system without the no-replace rename: a hard link fails just the same when the name exists.
@@ -234,7 +184,7 @@ void VaultFiles::CreateNewFile(const fs::path& path, std::span<const uint8_t> co
     ::unlink(temporary.c_str());
     Fail(path, "create", error);
   }
-  SyncParent(path);
+  SyncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
 }
 
 VaultFiles::ItemFileNames VaultFiles::ListItemFileNames(const fs::path& folder) {
@@ -278,18 +228,10 @@ void VaultFiles::CopyFolder(const fs::path& source, const fs::path& destination,
   CopyTree(source, destination, skip, true);
 }
 
-void VaultFiles::SyncFolder(const fs::path& folder) {
-  FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (descriptor.Get() >= 0) ::fsync(descriptor.Get());
-}
+void VaultFiles::SyncFolder(const fs::path& folder) { DurableFiles::SyncFolder(folder); }
 
 bool VaultFiles::IsTemporaryFileName(const std::string& name) {
-  // "." + the target's name + "." + 12 letters + ".tmp", as TemporaryPathFor makes it.
-  constexpr size_t kTail = 1 + kTemporaryLetters + kTemporarySuffix.size();
-  if (name.size() < 2 + kTail || name.front() != '.' || !name.ends_with(kTemporarySuffix)) return false;
-  const std::string_view letters(name.data() + name.size() - kTail + 1, kTemporaryLetters);
-  return name[name.size() - kTail] == '.' &&
-         std::all_of(letters.begin(), letters.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return DurableFiles::IsTemporaryFileName(name);
 }
 
 void VaultFiles::RemoveTemporaryFiles(const fs::path& folder) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -152,11 +154,50 @@ class CommonApiClient : public CommonContext {
   std::shared_ptr<CancellationSource> cancelTokenSource_;
 };
 
+// Walks a body for the JSON reader and throws the answer's TimeoutError once its deadline has passed, looked
+// at every CheckBytes, so that the parse of a huge answer ends at the request's time-out rather than after
+// it.
+class DeadlineReader {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  static constexpr std::size_t CheckBytes = 1 << 20;
+
+  DeadlineReader() = default;
+  DeadlineReader(const char* at, const HttpResponseMessage* response) : at_(at), response_(response) {}
+
+  reference operator*() const { return *at_; }
+  DeadlineReader& operator++() {
+    ++at_;
+    if (++sinceCheck_ == CheckBytes) {
+      sinceCheck_ = 0;
+      response_->EnsureWithinTimeout();
+    }
+    return *this;
+  }
+  DeadlineReader operator++(int) {
+    DeadlineReader before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const DeadlineReader& a, const DeadlineReader& b) { return a.at_ == b.at_; }
+
+ private:
+  const char* at_ = nullptr;
+  const HttpResponseMessage* response_ = nullptr;
+  std::size_t sinceCheck_ = 0;
+};
+
 template <typename Envelope>
 Envelope CommonApiClient::ReadEnvelope(const HttpResponseMessage& response) {
   // A body of JSON null or nothing at all holds no envelope; the reader refuses both like any other bad body.
-  Envelope envelope =
-      nlohmann::json::parse(response.Body.begin(), response.Body.end()).template get<Envelope>();
+  const char* body = response.Body.constData();
+  Envelope envelope = nlohmann::json::parse(DeadlineReader(body, &response),
+                                            DeadlineReader(body + response.Body.size(), &response))
+                          .template get<Envelope>();
   response.EnsureWithinTimeout();
   return envelope;
 }

@@ -1,5 +1,6 @@
 #include "common/client/HttpClient.h"
 
+#include <algorithm>
 #include <coroutine>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -100,6 +101,25 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
   return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
          error == QNetworkReply::ProtocolInvalidOperationError ||
          (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+// Moves what the reply holds into the body with no copy between: readAll would first join the pieces that Qt
+// queued, which for a fast sender add up to tens of MiB, into one more buffer. False when the body would grow
+// past maxBytes.
+bool ReadInto(QNetworkReply& reply, QByteArray& body, qint64 maxBytes) {
+  for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
+    if (body.size() + available > maxBytes) {
+      return false;
+    }
+    const qsizetype at = body.size();
+    body.resize(at + available);
+    const qint64 read = reply.read(body.data() + at, available);
+    body.resize(at + std::max<qint64>(read, 0));
+    if (read <= 0) {
+      break;
+    }
+  }
+  return true;
 }
 
 QNetworkReply* Start(QNetworkAccessManager& manager, const HttpRequestMessage& message) {
@@ -216,25 +236,30 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   // The size is checked before the body comes, against the announced size, and as it comes in: the body is
   // taken out of the reply as it arrives, so Qt's buffers never hold more than the latest piece.
   auto body = std::make_shared<QByteArray>();
+  // An announced size within the bound is taken at its word for the buffer: growing by doubling would hold
+  // the old and the new buffer at once, near twice the body, and copy it each time.
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
-                   [abandon, guardedReply, maxBytes] {
+                   [abandon, guardedReply, maxBytes, body] {
                      const QVariant announced = guardedReply->header(QNetworkRequest::ContentLengthHeader);
-                     if (announced.isValid() && announced.toLongLong() > maxBytes) {
+                     if (!announced.isValid()) {
+                       return;
+                     }
+                     if (announced.toLongLong() > maxBytes) {
                        abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
+                     } else if (announced.toLongLong() > body->capacity()) {
+                       body->reserve(announced.toLongLong());
                      }
                    });
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
                    [abandon, abandonment, guardedReply, maxBytes, body] {
-                     const QByteArray piece = guardedReply->readAll();
                      if (abandonment->reason != Abandonment::Reason::None) {
+                       guardedReply->skip(guardedReply->bytesAvailable());
                        return;
                      }
-                     if (body->size() + piece.size() > maxBytes) {
+                     if (!ReadInto(*guardedReply, *body, maxBytes)) {
                        body->clear();
                        abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
-                       return;
                      }
-                     body->append(piece);
                    });
 
   if (cancellation) {
@@ -289,11 +314,9 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   response.ReasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
   response.Headers = reply->rawHeaderPairs();
   // The body may have ended before a queued abort for its size came into effect.
-  if (abandonment->reason == Abandonment::Reason::Refused ||
-      body->size() + reply->bytesAvailable() > maxBytes) {
+  if (abandonment->reason == Abandonment::Reason::Refused || !ReadInto(*reply, *body, maxBytes)) {
     throw HttpRequestError(abandonment->text.empty() ? TooLargeText(maxBytes) : abandonment->text);
   }
-  body->append(reply->readAll());
   response.Body = std::move(*body);
   response.Deadline = deadline;
   co_return response;

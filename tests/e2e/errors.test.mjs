@@ -38,13 +38,14 @@ e2eTest('a relay that cannot be reached: the error names the relay, nothing is w
   await app.kill();
 });
 
-e2eTest('a settings file that cannot be read: the start-up page says so and the file is left as it is',
+e2eTest('a settings file that cannot be read: the error box says so and the file is left as it is',
   async (h) => {
     const home = await h.home();
     await home.writeSettingsText('{"TunnelServerUri": "http://127.0.0.1:9/", broken');
     const before = await home.snapshot();
     const app = await h.app({ home });
-    const error = await app.text('init-error');
+    await app.find('message-box', { timeoutMs: 30000 });
+    const error = await app.text('message-box-text');
     assert.match(error, /settings file/i);
     assert.ok(error.includes(home.settingsFile), `the error names the file: ${error}`);
     await app.screenshot('settings-unreadable');

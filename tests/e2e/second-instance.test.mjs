@@ -16,7 +16,8 @@ e2eTest('a second instance on the same data folder says so and writes nothing', 
 
   const before = await home.snapshot();
   const second = await h.app({ home });
-  const error = await second.text('init-error', { timeoutMs: 30000 });
+  await second.find('message-box', { timeoutMs: 30000 });
+  const error = await second.text('message-box-text');
   assert.match(error, /another|in use|already|held|locked/i, `the error says the folder is in use: ${error}`);
   assert.ok(error.includes(home.dataDir) || /data folder/i.test(error), `the error names the folder: ${error}`);
   await second.screenshot('second-instance');

@@ -1,4 +1,4 @@
-#include "vault/FileSteps.h"
+#include "common/crypto/FileSteps.h"
 
 #include <signal.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-namespace Tavri::App::PasswordManager::Client {
+namespace Vorkel::Common::Utils {
 
 namespace {
 
@@ -57,4 +57,4 @@ void FileSteps::SetHook(Hook hook) {
   CurrentHook() = std::move(hook);
 }
 
-}  // namespace Tavri::App::PasswordManager::Client
+}  // namespace Vorkel::Common::Utils
