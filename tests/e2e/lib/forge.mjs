@@ -1,0 +1,94 @@
+// Forged bridge traffic, as a hostile script in the page could send it: raw web channel messages to the
+// application's bridge object past the page's own renderer, and forged patches to the page's renderer.
+const signalType = 1;
+const invokeMethod = 6;
+const response = 10;
+
+// Hooks the page's web channel transport (once per page load): answers to forged calls are taken out before
+// the page's own channel sees them, and every patch that passes is recorded, so that a test knows the
+// handler ids and trees on screen.
+export async function installForger(page) {
+  await page.evaluate((types) => {
+    if (window.forger) return;
+    const transport = qt.webChannelTransport;
+    const pageHandler = transport.onmessage;
+    const waiting = new Map();
+    const forger = { trees: {}, root: null, patchSignal: null, nextId: 1e9 };
+    const record = (data) => {
+      if (data.type !== types.signal || typeof data.args?.[0] !== 'string') return;
+      try {
+        const patch = JSON.parse(data.args[0]);
+        if (!patch.trees) return;
+        forger.patchSignal = data.signal;
+        for (const id of patch.removed ?? []) delete forger.trees[id];
+        Object.assign(forger.trees, patch.trees);
+        if (typeof patch.root === 'number') forger.root = patch.root;
+      } catch {
+        // Not a patch.
+      }
+    };
+    transport.onmessage = (message) => {
+      const data = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
+      if (data.type === types.response && waiting.has(data.id)) {
+        waiting.get(data.id)(data.data);
+        waiting.delete(data.id);
+        return;
+      }
+      record(data);
+      pageHandler.call(transport, message);
+    };
+    forger.invoke = (method, args) => {
+      const id = forger.nextId++;
+      return new Promise((resolve) => {
+        waiting.set(id, resolve);
+        transport.send(JSON.stringify({ type: types.invoke, object: 'bridge', method, args, id }));
+      });
+    };
+    forger.patch = (patch) => pageHandler.call(transport, {
+      data: JSON.stringify({ type: types.signal, object: 'bridge', signal: forger.patchSignal,
+        args: [JSON.stringify(patch)] }),
+    });
+    window.forger = forger;
+  }, { signal: signalType, invoke: invokeMethod, response });
+  // The application sends every tree again to a page that says it is ready; the hook records them.
+  await page.evaluate(() => window.forger.invoke('ready', []));
+  await page.waitForFunction(() => window.forger.root !== null, { timeout: 5000 });
+}
+
+// Calls a method of the bridge by name and resolves with its return value.
+export async function forgeCall(page, method, args) {
+  await installForger(page);
+  return page.evaluate((m, a) => window.forger.invoke(m, a), method, args);
+}
+
+// The handler id of an event of the element with that test id in the trees on screen; null when none.
+export async function handlerIdOf(page, testId, event) {
+  await installForger(page);
+  return page.evaluate((id, name) => {
+    const search = (node) => {
+      if (!node || typeof node !== 'object') return null;
+      if (node.p?.['data-testid'] === id && node.on?.[name] !== undefined) return node.on[name];
+      for (const child of [...(node.ch ?? []), ...Object.values(node.s ?? {}).flat()]) {
+        const found = search(child);
+        if (found !== null) return found;
+      }
+      return null;
+    };
+    for (const tree of Object.values(window.forger.trees)) {
+      const found = search(tree);
+      if (found !== null) return found;
+    }
+    return null;
+  }, testId, event);
+}
+
+// Draws the node as a further child of the root tree, as a forged patch to the page's renderer.
+export async function forgeNode(page, node) {
+  await installForger(page);
+  await page.evaluate((extra) => {
+    const { forger } = window;
+    const root = forger.trees[forger.root];
+    const tree = { ...root, ch: [...(root.ch ?? []), extra] };
+    forger.patch({ trees: { [forger.root]: tree }, removed: [] });
+  }, node);
+}
