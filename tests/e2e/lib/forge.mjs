@@ -8,8 +8,8 @@ const response = 10;
 // the page's own channel sees them, and every patch that passes is recorded, so that a test knows the
 // handler ids and trees on screen.
 export async function installForger(page) {
-  await page.evaluate((types) => {
-    if (window.forger) return;
+  const installed = await page.evaluate((types) => {
+    if (window.forger) return false;
     const transport = qt.webChannelTransport;
     const pageHandler = transport.onmessage;
     const waiting = new Map();
@@ -20,6 +20,7 @@ export async function installForger(page) {
         const patch = JSON.parse(data.args[0]);
         if (!patch.trees) return;
         forger.patchSignal = data.signal;
+        forger.lastPatch = Date.now();
         for (const id of patch.removed ?? []) delete forger.trees[id];
         Object.assign(forger.trees, patch.trees);
         if (typeof patch.root === 'number') forger.root = patch.root;
@@ -49,10 +50,14 @@ export async function installForger(page) {
         args: [JSON.stringify(patch)] }),
     });
     window.forger = forger;
+    return true;
   }, { signal: signalType, invoke: invokeMethod, response });
-  // The application sends every tree again to a page that says it is ready; the hook records them.
+  if (!installed) return;
+  // The application sends every tree again to a page that says it is ready, and then draws the root once
+  // more; the hook records them, and a forged tree is drawn only after that.
   await page.evaluate(() => window.forger.invoke('ready', []));
-  await page.waitForFunction(() => window.forger.root !== null, { timeout: 5000 });
+  await page.waitForFunction(() => window.forger.root !== null && Date.now() - window.forger.lastPatch > 500,
+    { timeout: 5000, polling: 100 });
 }
 
 // Calls a method of the bridge by name and resolves with its return value.
@@ -89,6 +94,7 @@ export async function forgeNode(page, node) {
     const { forger } = window;
     const root = forger.trees[forger.root];
     const tree = { ...root, ch: [...(root.ch ?? []), extra] };
+    forger.trees[forger.root] = tree;
     forger.patch({ trees: { [forger.root]: tree }, removed: [] });
   }, node);
 }
