@@ -13,7 +13,13 @@ export async function installForger(page) {
     const transport = qt.webChannelTransport;
     const pageHandler = transport.onmessage;
     const waiting = new Map();
-    const forger = { trees: {}, root: null, patchSignal: null, nextId: 1e9 };
+    const forger = { trees: {}, root: null, patchSignal: null, nextId: 1e9, sent: [] };
+    // What the page's own channel sends, for a test that checks what reached the application.
+    const pageSend = transport.send;
+    transport.send = (message) => {
+      forger.sent.push(message);
+      pageSend.call(transport, message);
+    };
     const record = (data) => {
       if (data.type !== types.signal || typeof data.args?.[0] !== 'string') return;
       try {
@@ -42,7 +48,7 @@ export async function installForger(page) {
       const id = forger.nextId++;
       return new Promise((resolve) => {
         waiting.set(id, resolve);
-        transport.send(JSON.stringify({ type: types.invoke, object: 'bridge', method, args, id }));
+        pageSend.call(transport, JSON.stringify({ type: types.invoke, object: 'bridge', method, args, id }));
       });
     };
     forger.patch = (patch) => pageHandler.call(transport, {
@@ -97,4 +103,23 @@ export async function forgeNode(page, node) {
     forger.trees[forger.root] = tree;
     forger.patch({ trees: { [forger.root]: tree }, removed: [] });
   }, node);
+}
+
+// The events that the page's own renderer sent in pieces since the forger was installed, put together:
+// [{ handlerId, text }].
+export async function eventsSentInPieces(page) {
+  return page.evaluate(() => {
+    const transfers = new Map();
+    for (const message of window.forger.sent) {
+      const data = JSON.parse(message);
+      const args = data.args ?? [];
+      if (data.type !== 6 || args.length !== 5 || typeof args[4] !== 'string') continue;
+      const [handlerId, transfer, offset, total, piece] = args;
+      const entry = transfers.get(transfer) ?? { handlerId, total, text: '' };
+      if (entry.text.length === offset) entry.text += piece;
+      transfers.set(transfer, entry);
+    }
+    return [...transfers.values()].filter((entry) => entry.text.length === entry.total)
+      .map(({ handlerId, text }) => ({ handlerId, text }));
+  });
 }
