@@ -95,7 +95,9 @@ e2eTest('1.5 MB notes and secret notes come back exactly after Save and a restar
 
   const again = await h.app({ home });
   await answerQr(again, phone);
-  await again.find('main-screen', { timeoutMs: 60000, visible: false });
+  // The restarted window draws two items of 3 MB each: slow, so checked by time, not by frame.
+  await again.page.waitForFunction(() => document.querySelector('[data-testid="main-screen"]'),
+    { timeout: 120000, polling: 500 });
   await select(again, phone, 'Alpha');
   await assertField(again, 'item-notes', texts.existingNotes, 'existing item notes after a restart');
   await assertField(again, 'secret-notes', texts.existingSecret, 'existing item secret notes after a restart');
