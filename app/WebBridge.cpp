@@ -1,5 +1,6 @@
 #include "app/WebBridge.h"
 
+#include <QLocale>
 #include <QTimer>
 #include <iostream>
 #include <optional>
@@ -85,9 +86,9 @@ void WebBridge::ready() {
 void WebBridge::ReportTooLarge() const {
   std::cerr << "An event larger than the window may send was refused." << std::endl;
   if (refusalListener_) {
-    refusalListener_("The change was not taken: it is larger than the " +
-                     std::to_string(EventPieces::MaxTotalSize) +
-                     " characters that the window can hand over at once.");
+    const QString most = QLocale(QLocale::English).toString(EventPieces::MaxTotalSize);
+    refusalListener_("The change was not taken: it is longer than " + most.toStdString() +
+                     " characters, the most that the window can hand over at once.");
   }
 }
 

@@ -91,6 +91,9 @@ TEST_F(WebBridgeTest, AnEventInPiecesArrivesWholeAndOneTooLargeIsReported) {
   const QString event = QString::fromStdString(json(text).dump());
   EXPECT_FALSE(bridge_.dispatch(id, event)) << "too long for one message";
   ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0],
+            "The change was not taken: it is longer than 33,554,432 characters, the most that the window can "
+            "hand over at once.");
   EXPECT_TRUE(button_->received.is_null());
   const int total = static_cast<int>(event.size());
   const int half = total / 2;
