@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationService.h"
-#include "app/WebBridge.h"
+#include "app/EventPieces.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -20,13 +20,13 @@ inline constexpr const char* PickedFilesMaxBytesProp = "data-max-bytes";
 inline constexpr std::int64_t PickedFileNameRoom = 4096;
 
 // The most bytes of one file that the page may send when maxCount files arrive in one event. All of them
-// travel together as base64 (four characters for three bytes), and the bridge refuses an event larger than
-// WebBridge::MaxEventSize unread, so each file gets its share of that room less its name's; never more than
-// an attachment may hold. Ten files get 75,570 bytes each, one file 783,360.
+// travel together as base64 (four characters for three bytes), in pieces, and the bridge refuses an event
+// larger than EventPieces::MaxTotalSize as a whole, so each file gets its share of that room less its name's;
+// never more than an attachment may hold, which is what ten files get.
 constexpr std::int64_t PickedFileByteCap(std::size_t maxCount) {
   if (maxCount == 0) return 0;
   const std::int64_t share =
-      static_cast<std::int64_t>(WebBridge::MaxEventSize) / static_cast<std::int64_t>(maxCount) -
+      static_cast<std::int64_t>(EventPieces::MaxTotalSize) / static_cast<std::int64_t>(maxCount) -
       PickedFileNameRoom;
   const std::int64_t bytes = share <= 0 ? 0 : share / 4 * 3;
   return bytes < ApplicationService::MaxAttachmentSize ? bytes : ApplicationService::MaxAttachmentSize;

@@ -12,17 +12,17 @@ namespace {
 
 using nlohmann::json;
 
-TEST(PickedFilesTest, TheCapLeavesEveryFileRoomInOneEvent) {
-  for (std::size_t count = 1; count <= 20; ++count) {
+TEST(PickedFilesTest, TheCapLeavesEveryFileRoomInOneEventOfPieces) {
+  for (std::size_t count = 1; count <= 40; ++count) {
     const std::int64_t cap = PickedFileByteCap(count);
     EXPECT_GT(cap, 0) << count;
     const std::int64_t base64 = (cap + 2) / 3 * 4;
-    EXPECT_LE(static_cast<std::int64_t>(count) * (base64 + PickedFileNameRoom), WebBridge::MaxEventSize)
+    EXPECT_LE(static_cast<std::int64_t>(count) * (base64 + PickedFileNameRoom), EventPieces::MaxTotalSize)
         << count;
     EXPECT_LE(cap, ApplicationService::MaxAttachmentSize);
   }
-  EXPECT_EQ(PickedFileByteCap(10), 75570);
-  EXPECT_EQ(PickedFileByteCap(1), 783360);
+  EXPECT_EQ(PickedFileByteCap(1), ApplicationService::MaxAttachmentSize);
+  EXPECT_EQ(PickedFileByteCap(10), ApplicationService::MaxAttachmentSize);
   EXPECT_EQ(PickedFileByteCap(0), 0);
 }
 
@@ -140,7 +140,7 @@ class PickedFilesServiceTest : public Testing::WindowFixture {};
 TEST_F(PickedFilesServiceTest, DecodedFilesBecomeAttachmentsOrClearErrors) {
   const auto files =
       DecodePickedFiles(json::array({{{"name", "n.txt"}, {"size", 5}, {"content", "aGVsbG8="}},
-                                     {{"name", "big.bin"}, {"size", 900000}, {"tooLarge", true}}}),
+                                     {{"name", "big.bin"}, {"size", 1024001}, {"tooLarge", true}}}),
                         10, PickedFileByteCap(10));
   ASSERT_EQ(files.size(), 2u);
   const auto attachment = Testing::Await(Service().GetAttachmentAsync(files[0]));
@@ -157,7 +157,7 @@ TEST_F(PickedFilesServiceTest, DecodedFilesBecomeAttachmentsOrClearErrors) {
     }
   };
   Testing::Await(attempt(Service(), files[1], error));
-  EXPECT_EQ(error, "The file \"big.bin\" is larger than 75570 bytes, the most that can be read.");
+  EXPECT_EQ(error, "The file \"big.bin\" is larger than 1024000 bytes, the most that can be read.");
 }
 
 }  // namespace

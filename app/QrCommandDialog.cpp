@@ -5,10 +5,14 @@
 
 #include "app/ApplicationService.h"
 #include "app/QrCodeImage.h"
+#include "common/crypto/SecretMemory.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
 namespace {
+
+using Vorkel::Common::Crypto::SecretMemory;
+using Vorkel::Common::Crypto::WipedOnExit;
 
 bool IsBlank(const std::optional<std::string>& text) {
   return !text || text->find_first_not_of(" \t\r\n\f\v") == std::string::npos;
@@ -16,18 +20,30 @@ bool IsBlank(const std::optional<std::string>& text) {
 
 }  // namespace
 
+QrCommandDialog::~QrCommandDialog() {
+  SecretMemory::Wipe(qrCodeString_);
+  SecretMemory::Wipe(qrImageText_);
+  SecretMemory::Wipe(qrImage_);
+  SecretMemory::Wipe(userInput_);
+}
+
+void QrCommandDialog::ReplaceQrCodeString(std::string text) {
+  SecretMemory::Wipe(qrCodeString_);
+  qrCodeString_ = std::move(text);
+}
+
 void QrCommandDialog::SetDialog(std::shared_ptr<IDialogReference> dialog) { dialog_ = std::move(dialog); }
 
 void QrCommandDialog::SetParameters(const ComponentParameters& parameters) {
   const auto found = parameters.find(std::string(QrCodeStringParameter));
   if (found != parameters.end()) {
-    qrCodeString_ = std::any_cast<std::string>(found->second);
+    ReplaceQrCodeString(std::any_cast<std::string>(found->second));
   }
 }
 
 void QrCommandDialog::SetQrCodeString(const std::string& text) {
   displayMode_ = std::string(QrMode);
-  qrCodeString_ = text;
+  ReplaceQrCodeString(text);
   StateChanged();
 }
 
@@ -111,11 +127,16 @@ ViewNode QrCommandDialog::CancelButton() {
 }
 
 ViewNode QrCommandDialog::RenderQrView() {
-  const std::string text = qrCodeString_.value_or(std::string());
+  std::string text = qrCodeString_.value_or(std::string());
+  const WipedOnExit<std::string> wipeText(text);
   if (qrImage_.empty() || qrImageText_ != text) {
+    SecretMemory::Wipe(qrImage_);
+    SecretMemory::Wipe(qrImageText_);
     qrImage_ = QrCodeImage::PngDataUrl(text, QrSize);
     qrImageText_ = text;
   }
+  std::string attribute = std::string(QrAttributePrefix) + text;
+  const WipedOnExit<std::string> wipeAttribute(attribute);
   ViewNode panel("div");
   panel.Class("d-flex flex-column align-center").TestId("qr-view");
   panel.Child(ViewNode("div")
@@ -127,7 +148,7 @@ ViewNode QrCommandDialog::RenderQrView() {
   panel.Child(ViewNode("div").Class("text-body-2 mb-4 text-center").Child(std::string(QrCaption)));
   panel.Child(
       ViewNode("div").Class("mb-4").Child(ViewNode("div")
-                                              .Prop("data-qr", std::string(QrAttributePrefix) + text)
+                                              .Prop("data-qr", attribute)
                                               .Child(ViewNode("img")
                                                          .Prop("src", qrImage_)
                                                          .Prop("width", QrSize)

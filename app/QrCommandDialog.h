@@ -43,6 +43,12 @@ class QrCommandDialog : public VorkelComponentBase, public IDialogContent {
   static constexpr std::string_view AppDownloadTarget = "https://tavri.app/get";
   static constexpr int StoreImageSize = 120;
 
+  QrCommandDialog() = default;
+  QrCommandDialog(const QrCommandDialog&) = delete;
+  QrCommandDialog& operator=(const QrCommandDialog&) = delete;
+  // The command text holds the session's key: every copy this dialog made is overwritten when it goes.
+  ~QrCommandDialog() override;
+
   std::shared_ptr<IDialogReference> Dialog() const { return dialog_.lock(); }
   void SetDialog(std::shared_ptr<IDialogReference> dialog) override;
 
@@ -73,6 +79,7 @@ class QrCommandDialog : public VorkelComponentBase, public IDialogContent {
   ViewNode RenderInputView();
   ViewNode RenderOtherView();
   ViewNode CancelButton();
+  void ReplaceQrCodeString(std::string text);
 
   // Weak: the dialog's reference owns this component.
   std::weak_ptr<IDialogReference> dialog_;

@@ -301,7 +301,10 @@ json Renderer::Serialize(const ViewNode& node, int ownerId, Entry& entry, const 
       const auto kept = entry.handlerIds.find(place);
       const int id = kept != entry.handlerIds.end() ? kept->second : nextHandlerId_++;
       entry.newHandlerIds[place] = id;
-      handlers_[id] = HandlerEntry{ownerId, handler};
+      // Refused here once for every handler: an event for a control drawn disabled or read-only is forged.
+      if (node.TakesEvent(event)) {
+        handlers_[id] = HandlerEntry{ownerId, handler};
+      }
       entry.handlers.push_back(id);
       events[event] = id;
     }

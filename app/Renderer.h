@@ -32,7 +32,8 @@ class ApplicationService;
 // a parent's tree holds a reference where a child draws, so one component re-renders without its parent.
 //
 // An event is accepted only by the id of a handler that is on screen now: ids of earlier renders, of
-// removed components and ids never handed out are refused.
+// removed components and ids never handed out are refused, and so are the events of a control drawn disabled
+// and the value changes of one drawn read-only (ViewNode::TakesEvent).
 class Renderer {
  public:
   using ErrorHandler = std::function<void(const std::string& message)>;

@@ -148,6 +148,79 @@ TEST_F(RendererTest, AControlKeepsItsHandlerIdAcrossRenders) {
   EXPECT_TRUE(renderer_.Dispatch(before, json()));
 }
 
+// A field and a button whose disabled and readonly props the test chooses; it counts what its handlers got.
+class Guarded : public VorkelComponentBase {
+ public:
+  json disabled = false;
+  json readOnly = false;
+  int clicks = 0;
+  int changes = 0;
+  int keys = 0;
+  ViewNode Render(RenderContext& /*context*/) override {
+    return ViewNode("div").Children({
+        ViewNode("VBtn").TestId("button").Prop("disabled", disabled).On("click", [this] { ++clicks; }),
+        ViewNode("VTextField")
+            .TestId("field")
+            .Prop("disabled", disabled)
+            .Prop("readonly", readOnly)
+            .Bind("modelValue", "", [this](const json&) { ++changes; })
+            .On("keydown", [this] { ++keys; }),
+    });
+  }
+};
+
+TEST_F(RendererTest, ControlsDrawnDisabledOrReadOnlyRefuseWhatThePageCouldNotHaveSent) {
+  struct Case {
+    std::string what;
+    json disabled;
+    json readOnly;
+    bool click;
+    bool change;
+    bool key;
+  };
+  const std::vector<Case> cases = {
+      {"live", false, false, true, true, true},
+      {"absent flags", nullptr, nullptr, true, true, true},
+      {"disabled", true, false, false, false, false},
+      {"disabled by an empty attribute", "", false, false, false, false},
+      {"read-only: no change, keys and clicks still", false, true, true, false, true},
+      {"disabled and read-only", true, true, false, false, false},
+  };
+  Guarded& guarded = Mount<Guarded>();
+  for (const Case& c : cases) {
+    guarded.disabled = c.disabled;
+    guarded.readOnly = c.readOnly;
+    renderer_.RequestRender(guarded);
+    renderer_.Flush();
+    const auto send = [this](const char* testId, const char* event) {
+      return renderer_.Dispatch(*renderer_.FindHandler(testId, event), json("typed"));
+    };
+    const int clicks = guarded.clicks;
+    const int changes = guarded.changes;
+    const int keys = guarded.keys;
+    EXPECT_EQ(send("button", "click"), c.click) << c.what;
+    EXPECT_EQ(send("field", "update:modelValue"), c.change) << c.what;
+    EXPECT_EQ(send("field", "keydown"), c.key) << c.what;
+    renderer_.Flush();
+    EXPECT_EQ(guarded.clicks - clicks, c.click ? 1 : 0) << c.what;
+    EXPECT_EQ(guarded.changes - changes, c.change ? 1 : 0) << c.what;
+    EXPECT_EQ(guarded.keys - keys, c.key ? 1 : 0) << c.what;
+  }
+}
+
+TEST(ViewNodeTest, OnlyPlainAttributeNamesArePropNames) {
+  for (const std::string name : {"label", "data-testid", "prependIcon", "aria-label", "h1"}) {
+    EXPECT_TRUE(ViewNode::IsPlainPropName(name)) << name;
+    EXPECT_NO_THROW(ViewNode("div").Prop(name, 1)) << name;
+  }
+  for (const std::string name : {".innerHTML", "^onclick", "^href", "", "1a", "-x", "on:click", "a b", "x.y",
+                                 "#slot", "@click", "a\nb"}) {
+    EXPECT_FALSE(ViewNode::IsPlainPropName(name)) << name;
+    EXPECT_THROW(ViewNode("div").Prop(name, 1), std::invalid_argument) << name;
+    EXPECT_THROW(ViewNode("div").Bind(name, 1, [](const json&) {}), std::invalid_argument) << name;
+  }
+}
+
 TEST_F(RendererTest, ChildrenAreKeptByKeyRemadeForANewKeyOrTypeAndDestroyedWhenLeftOut) {
   Holder& holder = Mount<Holder>();
   ASSERT_TRUE(Click("add"));

@@ -1,5 +1,6 @@
 #include "app/ViewNode.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Tavri::App::PasswordManager::Components {
@@ -22,9 +23,34 @@ ViewNode ViewNode::ComponentRef(int componentId) {
   return node;
 }
 
+bool ViewNode::IsPlainPropName(const std::string& name) {
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto isPlain = [&isLetter](char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '-'; };
+  return !name.empty() && isLetter(name.front()) && std::all_of(name.begin(), name.end(), isPlain);
+}
+
 ViewNode& ViewNode::Prop(const std::string& name, Value value) {
+  if (!IsPlainPropName(name)) {
+    throw std::invalid_argument("\"" + name + "\" is not a plain prop name.");
+  }
   props_[name] = std::move(value);
   return *this;
+}
+
+namespace {
+
+bool DrawnWith(const nlohmann::json& props, const char* flag) {
+  const auto found = props.find(flag);
+  return found != props.end() && !found->is_null() && *found != false;
+}
+
+}  // namespace
+
+bool ViewNode::TakesEvent(const std::string& event) const {
+  if (DrawnWith(props_, "disabled")) {
+    return false;
+  }
+  return !(event.starts_with("update:") && DrawnWith(props_, "readonly"));
 }
 
 ViewNode& ViewNode::Class(const std::string& cssClass) {
@@ -40,7 +66,7 @@ ViewNode& ViewNode::TestId(const std::string& id) { return Prop("data-testid", i
 ViewNode& ViewNode::Key(const std::string& key) { return Prop("key", key); }
 
 ViewNode& ViewNode::Bind(const std::string& prop, Value value, std::function<void(const Value&)> set) {
-  props_[prop] = std::move(value);
+  Prop(prop, std::move(value));
   bound_.push_back(prop);
   return On("update:" + prop, [set = std::move(set)](Value changed) { set(changed); });
 }

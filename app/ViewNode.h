@@ -33,7 +33,10 @@ class ViewNode {
   // The place where the child component draws itself (see RenderContext::Child and Place).
   static ViewNode ComponentRef(int componentId);
 
+  // A prop's name must be a plain attribute name (letters, digits and dashes, a letter first): the page's
+  // prefixes that set DOM properties or attributes directly (".x", "^x") can never be named. Others throw.
   ViewNode& Prop(const std::string& name, Value value);
+  static bool IsPlainPropName(const std::string& name);
   ViewNode& Class(const std::string& cssClass);
   ViewNode& Style(const std::string& style);
   // Lets tests find the element without depending on its wording.
@@ -72,6 +75,10 @@ class ViewNode {
   const std::vector<ViewNode>& ChildNodes() const { return children_; }
   const std::vector<std::pair<std::string, std::vector<ViewNode>>>& Slots() const { return slots_; }
   const std::vector<std::string>& BoundProps() const { return bound_; }
+
+  // False for every event of a control drawn disabled, and for a value change of one drawn read-only: the
+  // page would not send those, so one that arrives is forged.
+  bool TakesEvent(const std::string& event) const;
 
   // Every text of the subtree in document order, joined by single spaces; for tests and for the page title.
   std::string AllText() const;

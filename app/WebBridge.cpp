@@ -1,7 +1,11 @@
 #include "app/WebBridge.h"
 
+#include <QLocale>
 #include <QTimer>
 #include <iostream>
+#include <optional>
+
+#include <openssl/crypto.h>
 
 #include "app/PageScriptError.h"
 #include "app/Renderer.h"
@@ -10,10 +14,39 @@ namespace Tavri::App::PasswordManager::Components {
 
 using nlohmann::json;
 
+namespace {
+
+// A patch carries whatever the screen shows, secrets included: its texts are overwritten once sent.
+void Wipe(std::string& text) { OPENSSL_cleanse(text.data(), text.size()); }
+
+void Wipe(QString& text) {
+  OPENSSL_cleanse(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
+
+std::optional<json> ParsePageValue(const QString& text) {
+  if (!JsonNestingWithin(text, WebBridge::MaxEventDepth)) {
+    std::cerr << "A value from the page nested too deeply was refused." << std::endl;
+    return std::nullopt;
+  }
+  std::string raw = text.toStdString();
+  json value = json::parse(raw, nullptr, false);
+  Wipe(raw);
+  if (value.is_discarded()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
 WebBridge::WebBridge(QObject* parent) : QObject(parent) {}
 
 void WebBridge::SendPatch(const json& patchTree) {
-  emit patch(QString::fromStdString(patchTree.dump(-1, ' ', false, json::error_handler_t::replace)));
+  std::string text = patchTree.dump(-1, ' ', false, json::error_handler_t::replace);
+  QString message = QString::fromStdString(text);
+  Wipe(text);
+  emit patch(message);
+  Wipe(message);
 }
 
 QCoro::Task<json> WebBridge::InvokeAsync(std::string function, json arguments) {
@@ -37,6 +70,7 @@ QCoro::Task<json> WebBridge::InvokeAsync(std::string function, json arguments) {
 }
 
 void WebBridge::ready() {
+  pieces_.Clear();
   if (!readyOnce_) {
     readyOnce_ = true;
     if (onFirstReady_) {
@@ -49,15 +83,52 @@ void WebBridge::ready() {
   }
 }
 
+void WebBridge::ReportTooLarge() const {
+  std::cerr << "An event larger than the window may send was refused." << std::endl;
+  if (refusalListener_) {
+    const QString most = QLocale(QLocale::English).toString(EventPieces::MaxTotalSize);
+    refusalListener_("The change was not taken: it is longer than " + most.toStdString() +
+                     " characters, the most that the window can hand over at once.");
+  }
+}
+
 bool WebBridge::dispatch(int handlerId, const QString& valueJson) {
-  if (renderer_ == nullptr || valueJson.size() > MaxEventSize) {
+  if (valueJson.size() > MaxEventSize) {
+    ReportTooLarge();
     return false;
   }
-  const json value = json::parse(valueJson.toStdString(), nullptr, false);
-  if (value.is_discarded()) {
+  return DispatchWhole(handlerId, valueJson);
+}
+
+bool WebBridge::dispatchPiece(int handlerId, int transferId, int offset, int total, const QString& piece) {
+  EventPieces::Result result = pieces_.Add(handlerId, transferId, offset, total, piece);
+  switch (result.outcome) {
+    case EventPieces::Outcome::Incomplete:
+      return true;
+    case EventPieces::Outcome::Complete: {
+      const bool accepted = DispatchWhole(handlerId, result.text);
+      Wipe(result.text);
+      return accepted;
+    }
+    case EventPieces::Outcome::TooLarge:
+      ReportTooLarge();
+      return false;
+    case EventPieces::Outcome::Refused:
+      break;
+  }
+  std::cerr << "A malformed piece of an event was refused." << std::endl;
+  return false;
+}
+
+bool WebBridge::DispatchWhole(int handlerId, const QString& valueJson) {
+  if (renderer_ == nullptr) {
     return false;
   }
-  const bool accepted = renderer_->Dispatch(handlerId, value);
+  const std::optional<json> value = ParsePageValue(valueJson);
+  if (!value) {
+    return false;
+  }
+  const bool accepted = renderer_->Dispatch(handlerId, *value);
   if (!accepted) {
     std::cerr << "An event for a handler that is not on screen was refused." << std::endl;
   }
@@ -69,11 +140,8 @@ void WebBridge::callResult(int callId, bool ok, const QString& valueJson) {
   if (found == calls_.end() || valueJson.size() > MaxEventSize) {
     return;
   }
-  json value = json::parse(valueJson.toStdString(), nullptr, false);
-  if (value.is_discarded()) {
-    value = json();
-  }
-  found->second.Set(CallResult{ok, std::move(value)});
+  std::optional<json> value = ParsePageValue(valueJson);
+  found->second.Set(CallResult{ok, value ? std::move(*value) : json()});
 }
 
 void WebBridge::updateWindowSize() {

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,61 @@ TEST_F(WebBridgeTest, OnlyWellFormedEventsForHandlersOnScreenAreTaken) {
   EXPECT_TRUE(button_->received.is_null());
   EXPECT_TRUE(bridge_.dispatch(id, QStringLiteral("{\"key\":\"Enter\"}")));
   EXPECT_EQ(button_->received, json({{"key", "Enter"}}));
+}
+
+TEST_F(WebBridgeTest, ValuesNestedTooDeeplyAreRefusedBeforeTheyAreParsed) {
+  bridge_.ready();
+  const int id = *renderer_.FindHandler("button", "click");
+  const auto nested = [](int depth) {
+    return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+  };
+  EXPECT_FALSE(bridge_.dispatch(id, nested(200000)));
+  EXPECT_FALSE(bridge_.dispatch(id, nested(WebBridge::MaxEventDepth + 1)));
+  EXPECT_TRUE(button_->received.is_null());
+  EXPECT_TRUE(bridge_.dispatch(id, nested(WebBridge::MaxEventDepth)));
+  EXPECT_TRUE(button_->received.is_array());
+
+  QSignalSpy calls(&bridge_, &WebBridge::pageCall);
+  std::string failure;
+  auto call = [](WebBridge& bridge, std::string& out) -> QCoro::Task<> {
+    const json value = co_await bridge.InvokeAsync(std::string("measureWindowSize"), json::array_t());
+    out = value.dump();
+  };
+  auto running = call(bridge_, failure);
+  bridge_.callResult(calls[0][0].toInt(), true, nested(200000));
+  EXPECT_EQ(failure, "null") << "a call's answer nested too deeply counts as no value";
+}
+
+TEST_F(WebBridgeTest, AnEventInPiecesArrivesWholeAndOneTooLargeIsReported) {
+  bridge_.ready();
+  std::vector<std::string> refusals;
+  bridge_.SetRefusalListener([&refusals](const std::string& message) { refusals.push_back(message); });
+  const int id = *renderer_.FindHandler("button", "click");
+  const std::string text(WebBridge::MaxEventSize * 3 / 2, 'n');
+  const QString event = QString::fromStdString(json(text).dump());
+  EXPECT_FALSE(bridge_.dispatch(id, event)) << "too long for one message";
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0],
+            "The change was not taken: it is longer than 33,554,432 characters, the most that the window can "
+            "hand over at once.");
+  EXPECT_TRUE(button_->received.is_null());
+  const int total = static_cast<int>(event.size());
+  const int half = total / 2;
+  EXPECT_TRUE(bridge_.dispatchPiece(id, 1, 0, total, event.left(half)));
+  EXPECT_TRUE(bridge_.dispatchPiece(id, 1, half, total, event.mid(half)));
+  EXPECT_EQ(button_->received, json(text));
+
+  EXPECT_FALSE(bridge_.dispatchPiece(id, 2, 0, EventPieces::MaxTotalSize + 1, QStringLiteral("[")));
+  EXPECT_EQ(refusals.size(), 2u);
+  EXPECT_FALSE(bridge_.dispatchPiece(id, 3, 1, total, QStringLiteral("1"))) << "malformed: not for the user";
+  EXPECT_EQ(refusals.size(), 2u);
+  const QString deep =
+      QString(WebBridge::MaxEventSize, QLatin1Char('[')) + QString(WebBridge::MaxEventSize, QLatin1Char(']'));
+  EXPECT_TRUE(
+      bridge_.dispatchPiece(id, 4, 0, static_cast<int>(deep.size()), deep.left(WebBridge::MaxEventSize)));
+  EXPECT_FALSE(bridge_.dispatchPiece(id, 4, WebBridge::MaxEventSize, static_cast<int>(deep.size()),
+                                     deep.mid(WebBridge::MaxEventSize)))
+      << "a whole made of pieces is checked like any other event";
 }
 
 TEST_F(WebBridgeTest, APageFunctionAnswersWithItsValueOrFailsWithItsReason) {

@@ -19,10 +19,14 @@ namespace {
 const QColor AppColour(0x51, 0x2B, 0xDF);
 const QUrl HostPage(QStringLiteral("qrc:/web/index.html"));
 
+bool IsHostPage(const QUrl& url) {
+  return url.scheme() == HostPage.scheme() && url.path() == HostPage.path();
+}
+
 }  // namespace
 
 bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool /*isMainFrame*/) {
-  return url.scheme() == HostPage.scheme() && url.path() == HostPage.path();
+  return IsHostPage(url);
 }
 
 QWebEnginePage* LocalPage::createWindow(WebWindowType /*type*/) { return nullptr; }
@@ -55,6 +59,14 @@ MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSinglet
               QTimer::singleShot(0, view_, [this] { view_->load(HostPage); });
             }
           });
+  // Some ways away (about:blank) pass no navigation request: whatever the window ends up on other than the
+  // host page, the host page comes back, and with it the bridge.
+  connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    if (!url.isEmpty() && !IsHostPage(url)) {
+      std::cerr << "The window left its page; loading the page again." << std::endl;
+      QTimer::singleShot(0, view_, [this] { view_->load(HostPage); });
+    }
+  });
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   setCentralWidget(view_);
   view_->load(HostPage);

@@ -13,6 +13,7 @@
 #include "app/WebBridge.h"
 #include "app/hybrid/AppRoutes.h"
 #include "app/hybrid/MainPage.h"
+#include "app/hybrid/StartupGuards.h"
 #include "app/hybrid/TerminationSignal.h"
 #include "common/client/ProtobufLogRouting.h"
 
@@ -20,26 +21,32 @@ namespace {
 
 using namespace Tavri::App::PasswordManager;
 
-// Remote debugging is for the tests and the local trial only, and then only on the loopback address.
-void SetUpRemoteDebugging() {
+// Remote debugging is for the tests and the local trial only, and then only on the loopback address; true
+// when it is on.
+bool SetUpRemoteDebugging() {
   qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
   const QByteArray port = qgetenv("TAVRI_REMOTE_DEBUGGING_PORT");
   if (port.isEmpty()) {
-    return;
+    return false;
   }
   bool isNumber = false;
   const int value = port.toInt(&isNumber);
   if (!isNumber || value < 1 || value > 65535) {
     std::cerr << "TAVRI_REMOTE_DEBUGGING_PORT is not a port number; remote debugging stays off." << std::endl;
-    return;
+    return false;
   }
   qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(value));
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetUpRemoteDebugging();
+  Hybrid::StartupGuards::SilenceBridgeLogging();
+  Hybrid::StartupGuards::DisableCoreDumps();
+  if (!SetUpRemoteDebugging()) {
+    argc = Hybrid::StartupGuards::RemoveRemoteDebuggingSwitches(argc, argv);
+  }
   // Records from disk are parsed before any relay client exists; protobuf's own complaints about them go
   // through Qt's logging from the start.
   Vorkel::Common::Client::ProtobufLogRouting::Install();
@@ -64,6 +71,9 @@ int main(int argc, char** argv) {
     });
     bridge.SetRenderer(&renderer);
     bridge.SetWindowSizeListener([&service] { service.UpdateWindowSize(); });
+    bridge.SetRefusalListener([&renderer, &service](const std::string& message) {
+      renderer.RunDetached(service.ShowErrorAsync(message));
+    });
     bridge.SetOnFirstReady(
         [&renderer, &routes] { renderer.MountRoot(std::make_unique<Components::App>(routes)); });
     QObject::connect(&bridge, &Components::WebBridge::firstPaint,

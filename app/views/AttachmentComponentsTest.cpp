@@ -119,7 +119,7 @@ TEST_F(AttachmentComponentsTest, TheFileInputStatesItsLimitsAndDecodesThePickedF
   const ViewNode* input = tree.FindByTestId("attachment-drop-input");
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->Props().at("data-max-files"), 10);
-  EXPECT_EQ(input->Props().at("data-max-bytes"), 75570);
+  EXPECT_EQ(input->Props().at("data-max-bytes"), 1024000);
   EXPECT_EQ(input->Props().at("multiple"), true);
   const nlohmann::json event =
       nlohmann::json::array({{{"name", "n.txt"}, {"size", 5}, {"content", "aGVsbG8="}},

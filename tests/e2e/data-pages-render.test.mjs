@@ -57,7 +57,7 @@ e2eTest('about and sample pages render; texts stay text', async (h) => {
 
   // Picked files reach the drop area with their bytes, counted there. A file of exactly the cap arrives whole,
   // one byte more is reported too large instead of arriving cut.
-  const cap = 75570;
+  const cap = 1024000;
   const contents = [['a <b>note<b>.txt', 'demo'], ['b.txt', 'bytes arrive'], ['at-cap.bin', 'x'.repeat(cap)],
     ['over-cap.bin', 'x'.repeat(cap + 1)]];
   const files = contents.map(([name]) => path.join(h.resultsDir, name));

@@ -22,10 +22,15 @@ const trees = shallowReactive({});
 const state = shallowReactive({ root: null });
 let bridge = null;
 
+// A prop must be a plain attribute name: Vue's prefixes that set a DOM property or an attribute directly
+// (".innerHTML", "^href") never pass, whatever comes after them.
+const plainPropName = /^[A-Za-z][A-Za-z0-9-]*$/;
+
 // Props that could carry markup, script or a way out of the page are dropped.
 function safeProps(element, props) {
   const out = {};
   for (const [name, value] of Object.entries(props ?? {})) {
+    if (!plainPropName.test(name)) continue;
     const lower = name.toLowerCase();
     if (lower.startsWith('on') || lower === 'innerhtml' || lower === 'outerhtml' || lower === 'textcontent'
         || lower === 'innertext' || lower === 'href' || lower === 'to' || lower === 'srcdoc'
@@ -123,10 +128,60 @@ function send(node, id, args, done) {
   });
 }
 
-function dispatch(id, value, done) {
-  if (bridge) {
-    bridge.dispatch(id, JSON.stringify(value), () => done && done());
+// The most text one bridge message may carry (WebBridge::MaxEventSize); a longer event goes in pieces of
+// half that, which the application puts together again.
+const maxMessage = 1 << 20;
+const pieceLength = 1 << 19;
+let nextTransfer = 1;
+
+function pieces(text) {
+  const out = [];
+  for (let start = 0; start < text.length;) {
+    let end = Math.min(start + pieceLength, text.length);
+    // A surrogate pair stays whole: half of one does not survive the trip as text.
+    const last = text.charCodeAt(end - 1);
+    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+    out.push(text.slice(start, end));
+    start = end;
   }
+  return out;
+}
+
+// The first piece states the whole's length, so that the application can refuse a whole beyond its cap at
+// once; the next piece goes when the one before was taken.
+function sendPieces(id, text, done) {
+  const parts = pieces(text);
+  const transfer = nextTransfer++;
+  const next = (index, offset) => {
+    bridge.dispatchPiece(id, transfer, offset, text.length, parts[index], (accepted) => {
+      if (accepted && index + 1 < parts.length) next(index + 1, offset + parts[index].length);
+      else done(accepted === true);
+    });
+  };
+  next(0, 0);
+}
+
+// The end of the last event in pieces still on its way: events keep their order, so a click sent after a
+// long text reaches the application after the whole text.
+let transfers = null;
+
+// done(accepted) learns whether the application took the event; a refused one was reported by it.
+function dispatch(id, value, done) {
+  if (!bridge) return;
+  const text = JSON.stringify(value);
+  const finish = (accepted) => done && done(accepted === true);
+  const sendNow = () => (text.length > maxMessage
+    ? new Promise((resolve) => sendPieces(id, text, (accepted) => { finish(accepted); resolve(); }))
+    : bridge.dispatch(id, text, finish));
+  if (!transfers && text.length <= maxMessage) {
+    sendNow();
+    return;
+  }
+  const sent = (transfers ?? Promise.resolve()).then(sendNow);
+  transfers = sent;
+  sent.then(() => {
+    if (transfers === sent) transfers = null;
+  });
 }
 
 function eventProp(event) {
@@ -166,7 +221,11 @@ const Bound = defineComponent({
         bound[eventProp('update:' + name)] = (value) => {
           local.value = { ...local.value, [name]: value };
           pending += 1;
-          send(node, id, [value], () => { pending -= 1; });
+          send(node, id, [value], (accepted) => {
+            pending -= 1;
+            // A change the application refused must not stay on screen as if it had been taken.
+            if (!accepted && pending === 0) local.value = { ...local.value, [name]: props.node.p?.[name] };
+          });
         };
       }
       return drawElement(node, mergeProps(props.extra ?? {}, bound, listeners(node, skip)));

@@ -1,0 +1,80 @@
+#include "app/hybrid/StartupGuards.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QtGlobal>
+#include <cstring>
+#include <iostream>
+
+namespace Tavri::App::PasswordManager::Hybrid::StartupGuards {
+
+namespace {
+
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+void KeepBridgeSilent(QLoggingCategory* category) {
+  if (previousFilter != nullptr) {
+    previousFilter(category);
+  }
+  if (std::strcmp(category->categoryName(), "qt.webengine.webchanneltransport") == 0) {
+    category->setEnabled(QtDebugMsg, false);
+    category->setEnabled(QtInfoMsg, false);
+  }
+}
+
+}  // namespace
+
+void DisableCoreDumps() {
+  const rlimit none{0, 0};
+  if (setrlimit(RLIMIT_CORE, &none) != 0) {
+    std::cerr << "Core dumps could not be switched off." << std::endl;
+  }
+  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+    std::cerr << "The process could not be made undumpable." << std::endl;
+  }
+}
+
+void SilenceBridgeLogging() { previousFilter = QLoggingCategory::installFilter(KeepBridgeSilent); }
+
+bool IsRemoteDebuggingSwitch(const QByteArray& argument) {
+  QByteArray name = argument;
+  while (name.startsWith('-')) {
+    name.remove(0, 1);
+  }
+  return name.size() < argument.size() && name.toLower().startsWith("remote-debugging");
+}
+
+QByteArray WithoutRemoteDebugging(const QByteArray& flags) {
+  QList<QByteArray> kept;
+  for (const QByteArray& flag : flags.simplified().split(' ')) {
+    if (!flag.isEmpty() && !IsRemoteDebuggingSwitch(flag)) {
+      kept.append(flag);
+    }
+  }
+  return kept.join(' ');
+}
+
+int RemoveRemoteDebuggingSwitches(int argc, char** argv) {
+  int kept = argc > 0 ? 1 : 0;
+  for (int index = 1; index < argc; ++index) {
+    if (!IsRemoteDebuggingSwitch(QByteArray(argv[index]))) {
+      argv[kept++] = argv[index];
+    }
+  }
+  if (kept < argc) {
+    argv[kept] = nullptr;
+    std::cerr << "Remote debugging switches on the command line were ignored." << std::endl;
+  }
+  const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const QByteArray keptFlags = WithoutRemoteDebugging(flags);
+  if (keptFlags != flags.simplified()) {
+    std::cerr << "Remote debugging switches in QTWEBENGINE_CHROMIUM_FLAGS were ignored." << std::endl;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", keptFlags);
+  }
+  return kept;
+}
+
+}  // namespace Tavri::App::PasswordManager::Hybrid::StartupGuards
