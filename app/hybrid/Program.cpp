@@ -36,10 +36,21 @@ void SetUpRemoteDebugging() {
   qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(value));
 }
 
+// The window shows one local page: one renderer process serves it, and a second one would only hold memory.
+void SetUpWebEngineSwitches() {
+  QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!switches.isEmpty()) {
+    switches += ' ';
+  }
+  switches += "--renderer-process-limit=1";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SetUpRemoteDebugging();
+  SetUpWebEngineSwitches();
   // Records from disk are parsed before any relay client exists; protobuf's own complaints about them go
   // through Qt's logging from the start.
   Vorkel::Common::Client::ProtobufLogRouting::Install();
