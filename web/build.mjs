@@ -11,19 +11,64 @@ const out = resolve(process.argv[2] ?? join(here, 'dist'));
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
+function sourceFiles(folder, pattern) {
+  return readdirSync(folder, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile() && pattern.test(entry.name)).map((entry) => join(entry.path, entry.name));
+}
+
+// The icons that the page can show: those that the application names (in its sources) and those that
+// Vuetify's own controls use. The icon font's style sheet has a rule for each of its 7,000 icons; the page
+// keeps those of these only.
+function iconNames() {
+  const names = new Set();
+  const sources = [join(here, 'node_modules', 'vuetify', 'lib', 'iconsets', 'mdi.mjs'),
+    ...sourceFiles(join(here, '..', 'app'), /\.(cpp|h)$/), ...sourceFiles(join(here, 'src'), /\.(js|css)$/)];
+  for (const file of sources) {
+    for (const [name] of readFileSync(file, 'utf8').matchAll(/mdi-[a-z0-9-]+/g)) names.add(name);
+  }
+  return names;
+}
+
 // The web engine reads woff2; the icon font's other three formats would only make the application larger.
-const woff2IconFontOnly = {
-  name: 'woff2-icon-font-only',
+function leanIconStyleSheet(css, path, used) {
+  const woff2 = css.match(/url\("([^"]*\.woff2)[^"]*"\) format\("woff2"\)/);
+  if (!woff2) throw new Error(`No woff2 font in ${path}`);
+  const fontFace = css.match(/@font-face\s*{[^}]*}/)[0];
+  const lean = fontFace.replace(/(\s*src:[^;]*;)+/, `\n  src: url("${woff2[1]}") format("woff2");`);
+  return css.replace(fontFace, lean).replace(/\.(mdi-[a-z0-9-]+)::before\s*{\s*content:[^}]*}\s*/g,
+    (rule, name) => (used.has(name) ? rule : ''));
+}
+
+// The Vuetify components that the application's view trees name: the page imports all of Vuetify's
+// components by name, and the bundle keeps these only (with what they use themselves), which halves the
+// script and the style sheet that the page parses at start.
+function componentNames() {
+  const names = new Set(['VApp']);
+  for (const file of sourceFiles(join(here, '..', 'app'), /\.(cpp|h)$/)) {
+    for (const [, name] of readFileSync(file, 'utf8').matchAll(/"(V[A-Z][A-Za-z]*)"/g)) names.add(name);
+  }
+  return [...names].sort();
+}
+
+const usedComponentsOnly = {
+  name: 'used-components-only',
   setup(builder) {
-    builder.onLoad({ filter: /materialdesignicons\.css$/ }, (args) => {
-      const css = readFileSync(args.path, 'utf8');
-      const woff2 = css.match(/url\("([^"]*\.woff2)[^"]*"\) format\("woff2"\)/);
-      if (!woff2) throw new Error(`No woff2 font in ${args.path}`);
-      const fontFace = css.match(/@font-face\s*{[^}]*}/)[0];
-      const src = `src: url("${woff2[1]}") format("woff2");`;
-      const lean = fontFace.replace(/(\s*src:[^;]*;)+/, `\n  ${src}`);
-      return { contents: css.replace(fontFace, lean), loader: 'css' };
+    builder.onResolve({ filter: /^vuetify\/components$/ }, (args) => (args.importer.endsWith(join('src', 'main.js'))
+      ? { path: 'used-components', namespace: 'tavri' } : undefined));
+    builder.onLoad({ filter: /^used-components$/, namespace: 'tavri' }, () => {
+      const names = componentNames();
+      return { contents: `export { ${names.join(', ')} } from 'vuetify/components';`, resolveDir: here, loader: 'js' };
     });
+  },
+};
+
+const leanIcons = {
+  name: 'lean-icons',
+  setup(builder) {
+    builder.onLoad({ filter: /materialdesignicons\.css$/ }, (args) => ({
+      contents: leanIconStyleSheet(readFileSync(args.path, 'utf8'), args.path, iconNames()),
+      loader: 'css',
+    }));
   },
 };
 
@@ -36,7 +81,7 @@ await build({
   outdir: out,
   assetNames: '[name]',
   loader: { '.woff2': 'file' },
-  plugins: [woff2IconFontOnly],
+  plugins: [usedComponentsOnly, leanIcons],
   define: {
     __VUE_OPTIONS_API__: 'false',
     __VUE_PROD_DEVTOOLS__: 'false',

@@ -259,8 +259,11 @@ ViewNode ListView::RenderTable(RenderContext& context,
       .Child(std::move(body));
 
   ViewNode scroller("div");
+  // Focusable, so that the keys keep scrolling the list after the row that was clicked has scrolled away
+  // and left the page.
   scroller.TestId("item-list-scroll")
       .Key("scroll-" + std::to_string(scrollGeneration_))
+      .Prop("tabindex", 0)
       .Style("flex: 1 1 auto; min-height: 0; overflow-y: auto;")
       .On("scroll",
           [this](const ViewNode::Value& value) {

@@ -28,10 +28,18 @@ function paintedCount(page, text, timeout = 60000) {
     && document.querySelectorAll('[data-testid="item-row"]').length > 0, { polling: 'raf', timeout }, text);
 }
 
-async function firstPaintMs(app) {
+// From the process start to the first painted page, split into the web engine's start (to the page's
+// navigation), the page's load (its bundle parsed and run) and the rest (the first view trees drawn).
+async function firstPaint(app) {
   await app.process.waitForLine(FirstPaintLine, { timeoutMs: 30000 });
   const index = app.process.lines.findIndex((line) => FirstPaintLine.test(line));
-  return app.process.lineTimes[index] - app.process.startedAt;
+  const total = app.process.lineTimes[index] - app.process.startedAt;
+  const { origin, loaded } = await app.page.evaluate(() => ({
+    origin: performance.timeOrigin,
+    loaded: performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd ?? 0,
+  }));
+  const engine = origin - app.process.startedAt;
+  return { total, engine, load: loaded, draw: total - engine - loaded };
 }
 
 // Notes the arrival, size and handling time of every message that the application sends to the page, and
@@ -105,17 +113,15 @@ function detailsShowRow(arg) {
   return document.querySelector('[data-testid="item-name"] input')?.value === arg.name;
 }
 
-// The medians of a timed action and of its parts, in ms (bytes for the patches' size); pauseMs is taken off
-// the total and the application's part.
+// The medians of a timed action's total and of each of its parts (ms; bytes for the patches' size);
+// pauseMs is taken off the total and the application's part, which hold the search field's typing pause.
 function splitMedians(samples, pauseMs = 0) {
-  const pick = (key, minus = 0) => Math.round((median(samples.map((sample) => sample[key])) - minus) * 10) / 10;
-  return {
-    totalMs: pick('total', pauseMs),
-    appMs: pick('app', pauseMs),
-    bytes: pick('bytes'),
-    patchMs: pick('patch'),
-    layoutPaintMs: pick('paint'),
-  };
+  const out = {};
+  for (const key of Object.keys(samples[0])) {
+    const minus = key === 'total' || key === 'app' ? pauseMs : 0;
+    out[key] = Math.round((median(samples.map((sample) => sample[key])) - minus) * 10) / 10;
+  }
+  return out;
 }
 
 e2eTest('10,000 items: start, open, type, select and memory stay within their goals', async (h) => {
@@ -132,7 +138,7 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   for (let run = 0; run < 5; run += 1) {
     if (app) await app.kill();
     app = await h.app({ home });
-    starts.push(await firstPaintMs(app));
+    starts.push(await firstPaint(app));
     await phone.readQr(await app.readQr());
     const { approval } = await phone.nextRequest();
     const started = Date.now();
@@ -173,8 +179,40 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   }
   await app.screenshot('selected');
 
+  // The list draws only the rows in view and a margin, however far down it is scrolled, and a row selected
+  // there stays selected when it scrolls out of view and back.
+  const rowsShown = (name) => app.page.waitForFunction((n) => [
+    ...document.querySelectorAll('[data-testid="item-row"]')].some((tr) => tr.innerText.includes(n)),
+  { timeout: 10000, polling: 50 }, name);
+  const scrollTo = (top) => app.page.$eval('[data-testid="item-list-scroll"]',
+    (node, t) => { node.scrollTop = t; }, top);
+  const drawnRows = () => app.page.$$eval('[data-testid="item-row"]', (rows) => rows.length);
+  const topRows = await drawnRows();
+  await scrollTo(5000 * 36);
+  await rowsShown('Item 05001');
+  const middleRows = await drawnRows();
+  assert.ok(middleRows > 10 && middleRows <= topRows, `${middleRows} rows drawn in the middle, ${topRows} at the top`);
+  const middleRow = await app.page.evaluateHandle(() => [...document.querySelectorAll('[data-testid="item-row"]')]
+    .find((tr) => tr.innerText.includes('Item 05003')));
+  await middleRow.asElement().click();
+  await app.page.waitForFunction(
+    () => document.querySelector('[data-testid="item-name"] input')?.value === 'Item 05003');
+  await app.screenshot('scrolled-to-the-middle');
+  // The keyboard scrolls the list the user clicked in.
+  await app.press('End');
+  await rowsShown(`Item ${itemCount}`);
+  assert.ok(await drawnRows() <= middleRows, 'no more rows drawn at the end than in the middle');
+  await app.screenshot('scrolled-to-the-end');
+  await app.press('Home');
+  await rowsShown('Item 00001');
+  await scrollTo(5000 * 36);
+  await rowsShown('Item 05001');
+  const selectedRows = await app.page.$$eval('.item-row--selected', (rows) => rows.map((tr) => tr.innerText));
+  assert.equal(selectedRows.length, 1);
+  assert.match(selectedRows[0], /Item 05003/);
+
   const figures = {
-    firstPaintMs: median(starts),
+    firstPaint: splitMedians(starts),
     openMs: median(opens),
     keystroke: splitMedians(keystrokes, typingPauseMs),
     clear: splitMedians(clears, typingPauseMs),
@@ -182,7 +220,7 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
     memoryMb: Math.round(memory.totalKb / 1024),
     memoryByProcess: memory.processes.map(({ name, pssKb }) => `${name} ${Math.round(pssKb / 1024)} MB`),
     runs: {
-      starts,
+      starts: starts.map((sample) => Math.round(sample.total)),
       opens,
       keystrokes: keystrokes.map((sample) => Math.round(sample.total - typingPauseMs)),
       clears: clears.map((sample) => Math.round(sample.total - typingPauseMs)),
@@ -190,10 +228,11 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
     },
   };
   console.log(`PERFORMANCE ${JSON.stringify(figures)}`);
-  assert.ok(figures.firstPaintMs < slack * goals.firstPaintMs, `start to first paint ${figures.firstPaintMs} ms`);
+  assert.ok(figures.firstPaint.total < slack * goals.firstPaintMs,
+    `start to first paint ${figures.firstPaint.total} ms`);
   assert.ok(figures.openMs < 2000, `open ${figures.openMs} ms`);
-  assert.ok(figures.keystroke.totalMs < slack * goals.keystrokeMs,
-    `keystroke ${figures.keystroke.totalMs} ms after the pause`);
-  assert.ok(figures.select.totalMs < slack * goals.selectMs, `select ${figures.select.totalMs} ms`);
+  assert.ok(figures.keystroke.total < slack * goals.keystrokeMs,
+    `keystroke ${figures.keystroke.total} ms after the pause`);
+  assert.ok(figures.select.total < slack * goals.selectMs, `select ${figures.select.total} ms`);
   assert.ok(figures.memoryMb < slack * goals.memoryMb, `memory ${figures.memoryMb} MB`);
 }, { timeoutMs: 540000 });
