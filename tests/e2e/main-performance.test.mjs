@@ -7,7 +7,9 @@
 // - memory: the app's process tree on the main page, each shared page counted once.
 // For the keystroke and the click it also says where the time goes: the application's part (from the event
 // to the last patch's arrival), the bytes of the patches, the page's patch (parsing and Vue's update) and the
-// rest (layout and paint). It fails only far above the goals, so that a loaded machine does not fail it.
+// rest (layout and paint); for the start, the web engine's start, the page's load and the first drawing.
+// It also scrolls the list to the middle and the end (screenshots of both) and checks the rows drawn, the
+// keys and the selection there. It fails only far above the goals, so that a loaded machine does not fail it.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
