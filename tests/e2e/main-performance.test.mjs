@@ -181,6 +181,24 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   }
   await app.screenshot('selected');
 
+  const figures = {
+    firstPaint: splitMedians(starts),
+    openMs: median(opens),
+    keystroke: splitMedians(keystrokes, typingPauseMs),
+    clear: splitMedians(clears, typingPauseMs),
+    select: splitMedians(selects),
+    memoryMb: Math.round(memory.totalKb / 1024),
+    memoryByProcess: memory.processes.map(({ name, pssKb }) => `${name} ${Math.round(pssKb / 1024)} MB`),
+    runs: {
+      starts: starts.map((sample) => Math.round(sample.total)),
+      opens,
+      keystrokes: keystrokes.map((sample) => Math.round(sample.total - typingPauseMs)),
+      clears: clears.map((sample) => Math.round(sample.total - typingPauseMs)),
+      selects: selects.map((sample) => Math.round(sample.total)),
+    },
+  };
+  console.log(`PERFORMANCE ${JSON.stringify(figures)}`);
+
   // The list draws only the rows in view and a margin, however far down it is scrolled, and a row selected
   // there stays selected when it scrolls out of view and back.
   const rowsShown = (name) => app.page.waitForFunction((n) => [
@@ -213,23 +231,6 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   assert.equal(selectedRows.length, 1);
   assert.match(selectedRows[0], /Item 05003/);
 
-  const figures = {
-    firstPaint: splitMedians(starts),
-    openMs: median(opens),
-    keystroke: splitMedians(keystrokes, typingPauseMs),
-    clear: splitMedians(clears, typingPauseMs),
-    select: splitMedians(selects),
-    memoryMb: Math.round(memory.totalKb / 1024),
-    memoryByProcess: memory.processes.map(({ name, pssKb }) => `${name} ${Math.round(pssKb / 1024)} MB`),
-    runs: {
-      starts: starts.map((sample) => Math.round(sample.total)),
-      opens,
-      keystrokes: keystrokes.map((sample) => Math.round(sample.total - typingPauseMs)),
-      clears: clears.map((sample) => Math.round(sample.total - typingPauseMs)),
-      selects: selects.map((sample) => Math.round(sample.total)),
-    },
-  };
-  console.log(`PERFORMANCE ${JSON.stringify(figures)}`);
   assert.ok(figures.firstPaint.total < slack * goals.firstPaintMs,
     `start to first paint ${figures.firstPaint.total} ms`);
   assert.ok(figures.openMs < 2000, `open ${figures.openMs} ms`);
