@@ -264,6 +264,7 @@ ViewNode ListView::RenderTable(RenderContext& context,
   scroller.TestId("item-list-scroll")
       .Key("scroll-" + std::to_string(scrollGeneration_))
       .Prop("tabindex", 0)
+      .Class("item-list-scroll")
       .Style("flex: 1 1 auto; min-height: 0; overflow-y: auto;")
       .On("scroll",
           [this](const ViewNode::Value& value) {
