@@ -1,7 +1,7 @@
 // Bundles the page into one folder for the application's resources: index.html, app.js, app.css, the icon
 // font and web.qrc, which lists them. Usage: node build.mjs <output folder>
 import { build } from 'esbuild';
-import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -50,14 +50,35 @@ function componentNames() {
   return [...names].sort();
 }
 
+// Each Vuetify component's folder, by the component's name.
+function componentFolders() {
+  const root = join(here, 'node_modules', 'vuetify', 'lib', 'components');
+  const folders = new Map();
+  for (const folder of readdirSync(root, { withFileTypes: true }).filter((entry) => entry.isDirectory())) {
+    const index = join(root, folder.name, 'index.mjs');
+    if (!existsSync(index)) continue;
+    for (const [, list] of readFileSync(index, 'utf8').matchAll(/export\s*{([^}]*)}/g)) {
+      for (const name of list.split(',').map((part) => part.trim().split(/\s+as\s+/).pop())) {
+        if (name) folders.set(name, folder.name);
+      }
+    }
+  }
+  return folders;
+}
+
 const usedComponentsOnly = {
   name: 'used-components-only',
   setup(builder) {
     builder.onResolve({ filter: /^vuetify\/components$/ }, (args) => (args.importer.endsWith(join('src', 'main.js'))
       ? { path: 'used-components', namespace: 'tavri' } : undefined));
+    // From each component's own folder: the whole collection would bring every component's style sheet.
     builder.onLoad({ filter: /^used-components$/, namespace: 'tavri' }, () => {
-      const names = componentNames();
-      return { contents: `export { ${names.join(', ')} } from 'vuetify/components';`, resolveDir: here, loader: 'js' };
+      const folders = componentFolders();
+      const used = componentNames();
+      const unknown = used.filter((name) => !folders.has(name));
+      if (unknown.length > 0) throw new Error(`Vuetify has no component ${unknown.join(', ')}`);
+      const lines = used.map((name) => `export { ${name} } from 'vuetify/components/${folders.get(name)}';`);
+      return { contents: lines.join('\n'), resolveDir: here, loader: 'js' };
     });
   },
 };
