@@ -40,8 +40,8 @@ function leanIconStyleSheet(css, path, used) {
 }
 
 // The Vuetify components that the application's view trees name: the page imports all of Vuetify's
-// components by name, and the bundle keeps these only (with what they use themselves), which halves the
-// script and the style sheet that the page parses at start.
+// components by name, and the bundle keeps these only (with what they use themselves), which takes a third
+// off the script that the page parses at start and the other components' style sheets.
 function componentNames() {
   const names = new Set(['VApp']);
   for (const file of sourceFiles(join(here, '..', 'app'), /\.(cpp|h)$/)) {
@@ -73,10 +73,9 @@ const usedComponentsOnly = {
       ? { path: 'used-components', namespace: 'tavri' } : undefined));
     // From each component's own folder: the whole collection would bring every component's style sheet.
     builder.onLoad({ filter: /^used-components$/, namespace: 'tavri' }, () => {
+      // A quoted text that merely looks like a component's name is not one: it is left out.
       const folders = componentFolders();
-      const used = componentNames();
-      const unknown = used.filter((name) => !folders.has(name));
-      if (unknown.length > 0) throw new Error(`Vuetify has no component ${unknown.join(', ')}`);
+      const used = componentNames().filter((name) => folders.has(name));
       const lines = used.map((name) => `export { ${name} } from 'vuetify/components/${folders.get(name)}';`);
       return { contents: lines.join('\n'), resolveDir: here, loader: 'js' };
     });
