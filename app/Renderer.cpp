@@ -160,20 +160,21 @@ void Renderer::RenderEntry(int id, bool parametersSet) {
     entry = Find(id);
     DropHandlers(*entry);
     entry->newHandlerIds.clear();
-    entry->tree = Serialize(tree, id, *entry, "");
+    json serialized = Serialize(tree, id, *entry, "");
     entry->handlerIds = std::move(entry->newHandlerIds);
+    StoreTree(*entry, id, std::move(serialized));
   } catch (const std::exception& error) {
     entry = Find(id);
     if (entry == nullptr) {
       return;
     }
     DropHandlers(*entry);
-    entry->tree = json{{"c", "VAlert"},
-                       {"p", {{"type", "error"}, {"variant", "tonal"}}},
-                       {"ch", {std::string("This part of the window could not be drawn: ") + error.what()}}};
+    StoreTree(*entry, id,
+              json{{"c", "VAlert"},
+                   {"p", {{"type", "error"}, {"variant", "tonal"}}},
+                   {"ch", {std::string("This part of the window could not be drawn: ") + error.what()}}});
     ReportError(error.what());
   }
-  patch_["trees"][std::to_string(id)] = entry->tree;
   for (auto it = entry->owned.begin(); it != entry->owned.end();) {
     if (entry->usedKeys.contains(it->first)) {
       ++it;
@@ -192,6 +193,16 @@ void Renderer::RenderEntry(int id, bool parametersSet) {
   const bool firstRender = !entry->rendered;
   entry->rendered = true;
   afterRender_.emplace_back(id, firstRender);
+}
+
+void Renderer::StoreTree(Entry& entry, int id, json tree) {
+  // The page still shows a tree that a re-render drew again unchanged: sending only the trees that changed
+  // keeps a keystroke's or a click's patch to the rows and details it touched.
+  if (entry.rendered && entry.tree == tree) {
+    return;
+  }
+  entry.tree = std::move(tree);
+  patch_["trees"][std::to_string(id)] = entry.tree;
 }
 
 ViewNode Renderer::PlaceChild(VorkelComponentBase& owner, const std::string& key, std::type_index type,

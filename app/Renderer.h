@@ -122,6 +122,8 @@ class Renderer {
   void RenderEntry(int id, bool parametersSet);
   void Unmount(int id);
   void DropHandlers(Entry& entry);
+  // Keeps the component's new tree and puts it into the patch, unless the page has it already.
+  void StoreTree(Entry& entry, int id, nlohmann::json tree);
   nlohmann::json Serialize(const ViewNode& node, int ownerId, Entry& entry, const std::string& path);
   nlohmann::json Resolve(const nlohmann::json& tree) const;
   void ReportError(const std::string& message) const;

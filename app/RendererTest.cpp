@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,33 @@ TEST_F(RendererTest, ChildrenAreKeptByKeyRemadeForANewKeyOrTypeAndDestroyedWhenL
   renderer_.RequestRender(holder);
   renderer_.Flush();
   EXPECT_FALSE(renderer_.Dispatch(counterHandler, json())) << "another type under the key replaces the child";
+}
+
+// The ids of the trees in the patches sent after the first `sent` ones.
+std::set<std::string> TreesSentAfter(const RecordingPage& page, std::size_t sent) {
+  std::set<std::string> ids;
+  for (std::size_t i = sent; i < page.patches.size(); ++i) {
+    for (const auto& [id, tree] : page.patches[i]["trees"].items()) ids.insert(id);
+  }
+  return ids;
+}
+
+TEST_F(RendererTest, APatchHoldsOnlyTheTreesThatChanged) {
+  Holder& holder = Mount<Holder>();
+  const std::string holderId = std::to_string(holder.ComponentId());
+  const std::string childId = std::to_string(holder.ComponentId() + 1);
+  ASSERT_EQ(TreesSentAfter(page_, 0), (std::set<std::string>{holderId, childId}));
+
+  std::size_t sent = page_.patches.size();
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_EQ(page_.patches.size(), sent) << "a render that changed nothing sends nothing";
+
+  ASSERT_TRUE(Click("add"));
+  renderer_.RequestRender(holder);
+  renderer_.Flush();
+  EXPECT_EQ(TreesSentAfter(page_, sent), std::set<std::string>{childId}) << "the parent's tree is unchanged";
+  EXPECT_EQ(renderer_.PageText(), "count 1");
 }
 
 TEST_F(RendererTest, AComponentLeftOutWhileItsHandlerWaitsLivesUntilTheHandlerHasFinished) {

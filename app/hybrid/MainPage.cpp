@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QWebChannel>
+#include <QWebEngineSettings>
 #include <iostream>
 #include <memory>
 
@@ -21,6 +22,18 @@ const QUrl HostPage(QStringLiteral("qrc:/web/index.html"));
 
 bool IsHostPage(const QUrl& url) {
   return url.scheme() == HostPage.scheme() && url.path() == HostPage.path();
+}
+
+// What the page never uses stays off, so that the web engine neither loads nor keeps it.
+void TurnOffUnusedFeatures(QWebEngineSettings& settings) {
+  for (const auto feature :
+       {QWebEngineSettings::PluginsEnabled, QWebEngineSettings::PdfViewerEnabled,
+        QWebEngineSettings::WebGLEnabled, QWebEngineSettings::Accelerated2dCanvasEnabled,
+        QWebEngineSettings::ScreenCaptureEnabled, QWebEngineSettings::FullScreenSupportEnabled,
+        QWebEngineSettings::TouchIconsEnabled, QWebEngineSettings::DnsPrefetchEnabled,
+        QWebEngineSettings::HyperlinkAuditingEnabled, QWebEngineSettings::ScrollAnimatorEnabled}) {
+    settings.setAttribute(feature, false);
+  }
 }
 
 }  // namespace
@@ -42,6 +55,7 @@ MainPage::MainPage(Components::WebBridge& bridge, Components::ApplicationSinglet
 
   auto* page = new LocalPage(view_);
   page->setBackgroundColor(AppColour);
+  TurnOffUnusedFeatures(*page->settings());
   auto* channel = new QWebChannel(page);
   channel->registerObject(QStringLiteral("bridge"), &bridge);
   page->setWebChannel(channel);

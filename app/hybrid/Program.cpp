@@ -39,6 +39,16 @@ bool SetUpRemoteDebugging() {
   return true;
 }
 
+// The window shows one local page: one renderer process serves it, and a second one would only hold memory.
+void SetUpWebEngineSwitches() {
+  QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!switches.isEmpty()) {
+    switches += ' ';
+  }
+  switches += "--renderer-process-limit=1";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +57,7 @@ int main(int argc, char** argv) {
   if (!SetUpRemoteDebugging()) {
     argc = Hybrid::StartupGuards::RemoveRemoteDebuggingSwitches(argc, argv);
   }
+  SetUpWebEngineSwitches();
   // Records from disk are parsed before any relay client exists; protobuf's own complaints about them go
   // through Qt's logging from the start.
   Vorkel::Common::Client::ProtobufLogRouting::Install();

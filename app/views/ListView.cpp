@@ -6,6 +6,7 @@
 #include "app/ApplicationService.h"
 #include "app/RenderContext.h"
 #include "app/Renderer.h"
+#include "app/views/ItemRow.h"
 #include "app/views/ViewTexts.h"
 #include "common/proto/Errors.h"
 #include "vault/PwmContext.h"
@@ -18,9 +19,6 @@ using Client::SearchedItem;
 using Client::SortBy;
 
 constexpr const char* kSelectedRowClass = "item-row--selected";
-// The table's look is in the page's style sheet: a row's tree stays small, which is most of what a search
-// sends to the page.
-constexpr const char* kCellClass = "item-cell";
 constexpr const char* kHeaderClass = "item-head";
 
 }  // namespace
@@ -126,7 +124,7 @@ void ListView::OnTableScrolled(double scrollTop, double clientHeight) {
   if (std::isfinite(clientHeight) && clientHeight > 0) clientHeight_ = std::min(clientHeight, 20000.0);
 }
 
-ViewNode ListView::Render(RenderContext&) {
+ViewNode ListView::Render(RenderContext& context) {
   const auto& list = Context().Folder()->SearchedList();
   if (!tableRendered_ && !selected_ && Vm()) {
     // A list drawn again after another page (or first drawn after a reload) marks the item that the details
@@ -148,7 +146,7 @@ ViewNode ListView::Render(RenderContext&) {
                  .Class("item-list-surface")
                  .Style("display: flex; flex-direction: column; min-height: 0;")
                  .Child(RenderToolRow())
-                 .Child(RenderTable(list.Results())));
+                 .Child(RenderTable(context, list.Results())));
 }
 
 ViewNode ListView::RenderToolRow() {
@@ -212,7 +210,25 @@ ViewNode ListView::RenderToolRow() {
       .Child(ViewNode("div").Class("item-sort").Style("flex: 0 0 auto;").Child(std::move(menu)));
 }
 
-ViewNode ListView::RenderTable(const std::vector<std::shared_ptr<SearchedItem>>& rows) {
+ViewNode ListView::RenderRow(RenderContext& context, const std::shared_ptr<SearchedItem>& entry,
+                             int rowNumber) {
+  std::string rowClass = SelectedRowClassFunc(*entry, rowNumber);
+  // By the item rather than by its place in the list: a row that stays in view keeps its drawn tree.
+  const void* item = entry->ResourceItem() ? static_cast<const void*>(entry->ResourceItem().get())
+                                           : static_cast<const void*>(entry.get());
+  return context.Child<ItemRow>("row-" + std::to_string(reinterpret_cast<std::uintptr_t>(item)),
+                                [this, &entry, &rowClass](ItemRow& row) {
+                                  row.Entry = entry;
+                                  row.RowClass = std::move(rowClass);
+                                  row.Clicked = [this](const std::shared_ptr<SearchedItem>& clicked) {
+                                    RowClickEvent(clicked);
+                                    StateChanged();
+                                  };
+                                });
+}
+
+ViewNode ListView::RenderTable(RenderContext& context,
+                               const std::vector<std::shared_ptr<SearchedItem>>& rows) {
   const size_t count = rows.size();
   const auto visibleRows = static_cast<size_t>(std::ceil(clientHeight_ / kRowHeight));
   const size_t overscan = kOverscanRows;
@@ -232,25 +248,7 @@ ViewNode ListView::RenderTable(const std::vector<std::shared_ptr<SearchedItem>>&
   if (first > 0) {
     body.Child(ViewNode("tr").Key("above").Style("height: " + std::to_string(first * kRowHeight) + "px;"));
   }
-  for (size_t i = first; i < end; ++i) {
-    const auto& entry = rows[i];
-    const int rowNumber = static_cast<int>(i);
-    const std::string rowClass = SelectedRowClassFunc(*entry, rowNumber);
-    ViewNode row("tr");
-    row.Key(std::to_string(reinterpret_cast<std::uintptr_t>(entry.get())))
-        .TestId("item-row")
-        .Class(rowClass.empty() ? "item-row" : std::string("item-row ") + rowClass)
-        .On("click", [this, entry]() { RowClickEvent(entry); });
-    row.Child(ViewNode("td").Class(kCellClass).Child(ViewNode("i").Class("mdi mdi-key-variant item-icon")));
-    const auto* info = entry->ResourceItem() ? entry->ResourceItem()->ResourceInfo().get() : nullptr;
-    for (const std::string& text :
-         {info ? info->Type() : std::string(), info ? info->Name() : std::string(),
-          info ? info->Username() : std::string(), info ? info->Notes() : std::string(),
-          info ? info->CreatedString() : std::string()}) {
-      row.Child(ViewNode("td").Class(kCellClass).Prop("title", text).Child(text));
-    }
-    body.Child(std::move(row));
-  }
+  for (size_t i = first; i < end; ++i) body.Child(RenderRow(context, rows[i], static_cast<int>(i)));
   if (end < count) {
     body.Child(
         ViewNode("tr").Key("below").Style("height: " + std::to_string((count - end) * kRowHeight) + "px;"));
@@ -262,8 +260,12 @@ ViewNode ListView::RenderTable(const std::vector<std::shared_ptr<SearchedItem>>&
       .Child(std::move(body));
 
   ViewNode scroller("div");
+  // Focusable, so that the keys keep scrolling the list after the row that was clicked has scrolled away
+  // and left the page.
   scroller.TestId("item-list-scroll")
       .Key("scroll-" + std::to_string(scrollGeneration_))
+      .Prop("tabindex", 0)
+      .Class("item-list-scroll")
       .Style("flex: 1 1 auto; min-height: 0; overflow-y: auto;")
       .On("scroll",
           [this](const ViewNode::Value& value) {

@@ -55,7 +55,10 @@ class ListView : public VorkelComponent<MainScreenView>, public IItemListView {
 
  private:
   ViewNode RenderToolRow();
-  ViewNode RenderTable(const std::vector<std::shared_ptr<Client::SearchedItem>>& rows);
+  ViewNode RenderTable(RenderContext& context,
+                       const std::vector<std::shared_ptr<Client::SearchedItem>>& rows);
+  ViewNode RenderRow(RenderContext& context, const std::shared_ptr<Client::SearchedItem>& entry,
+                     int rowNumber);
 
   bool tableRendered_ = false;
   std::shared_ptr<Client::SearchedItem> selected_;

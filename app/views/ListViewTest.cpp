@@ -2,13 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "app/RenderContext.h"
+#include "app/Renderer.h"
 #include "app/UiTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
+
+using nlohmann::json;
+
+// Places the list as the main screen does, so that the list and its rows draw through the renderer.
+class Host : public VorkelComponentBase {
+ public:
+  explicit Host(ListView& list) : list_(list) {}
+  ViewNode Render(RenderContext& context) override { return context.Place(list_); }
+
+ private:
+  ListView& list_;
+};
 
 class ListViewTest : public Testing::UiTestFixture {
  protected:
@@ -17,26 +33,43 @@ class ListViewTest : public Testing::UiTestFixture {
     view_.SetViewModel(app_.Vm().MainScreenVm().SharedListVm());
     view_.OnParametersSet();
   }
-  ViewNode Draw() {
-    RenderContext context(renderer_, view_);
-    return view_.Render(context);
-  }
-  static int Rows(const ViewNode& node) {
-    int count = node.Props().is_object() && node.Props().value("data-testid", "") == "item-row" ? 1 : 0;
-    for (const auto& child : node.ChildNodes()) count += Rows(child);
-    return count;
-  }
-  static std::vector<const ViewNode*> FindAll(const ViewNode& node, const std::string& testId) {
-    std::vector<const ViewNode*> found;
-    if (node.Props().value("data-testid", "") == testId) found.push_back(&node);
-    for (const auto& child : node.ChildNodes()) {
-      auto more = FindAll(child, testId);
-      found.insert(found.end(), more.begin(), more.end());
+  // The whole drawn tree, each row's tree in its place; the list is first drawn by the first call.
+  json Draw() {
+    if (mounted_) {
+      renderer_.RequestRender(view_);
+    } else {
+      renderer_.MountRoot(std::make_unique<Host>(view_));
+      mounted_ = true;
     }
+    renderer_.Flush();
+    return renderer_.ResolvedTree();
+  }
+  static std::string ClassOf(const json& node) { return node.value("p", json::object()).value("class", ""); }
+  static void Collect(const json& node, const std::string& testId, std::vector<const json*>& found) {
+    if (!node.is_object()) return;
+    if (node.value("p", json::object()).value("data-testid", "") == testId) found.push_back(&node);
+    if (node.contains("ch")) {
+      for (const auto& child : node["ch"]) Collect(child, testId, found);
+    }
+  }
+  static std::vector<const json*> FindAll(const json& node, const std::string& testId) {
+    std::vector<const json*> found;
+    Collect(node, testId, found);
     return found;
+  }
+  static int Rows(const json& node) { return static_cast<int>(FindAll(node, "item-row").size()); }
+  // The texts of a drawn subtree, each followed by a space.
+  static std::string Text(const json& node) {
+    if (node.is_string()) return node.get<std::string>() + " ";
+    std::string out;
+    if (node.is_object()) {
+      for (const auto& child : node.value("ch", json::array())) out += Text(child);
+    }
+    return out;
   }
 
   ListView view_;
+  bool mounted_ = false;
 };
 
 TEST_F(ListViewTest, CountText) {
@@ -52,23 +85,22 @@ TEST_F(ListViewTest, SelectionBeforeTheFirstDrawIsLostAndAfterItMarksExactlyThat
   auto tree = Draw();
   // The push before the draw is lost; the first draw marks what the details show.
   for (const auto* row : FindAll(tree, "item-row")) {
-    const bool marked = row->Props().value("class", "").find("item-row--selected") != std::string::npos;
-    EXPECT_EQ(marked, row->AllText().find(" a ") != std::string::npos || row->AllText().ends_with(" a"))
-        << row->AllText();
+    const bool marked = ClassOf(*row).find("item-row--selected") != std::string::npos;
+    EXPECT_EQ(marked, Text(*row).find(" a ") != std::string::npos) << Text(*row);
   }
   view_.SetSelectedItem(Entry("b"));
   tree = Draw();
   int selected = 0;
   for (const auto* row : FindAll(tree, "item-row")) {
-    if (row->Props().value("class", "").find("item-row--selected") != std::string::npos) {
+    if (ClassOf(*row).find("item-row--selected") != std::string::npos) {
       ++selected;
-      EXPECT_NE(row->AllText().find("b"), std::string::npos);
+      EXPECT_NE(Text(*row).find(" b "), std::string::npos);
     }
   }
   EXPECT_EQ(selected, 1);
   view_.SetSelectedItem(nullptr);
   tree = Draw();
-  EXPECT_EQ(tree.AllText().find("item-row--selected"), std::string::npos);
+  for (const auto* row : FindAll(tree, "item-row")) EXPECT_EQ(ClassOf(*row), "item-row");
 }
 
 TEST_F(ListViewTest, AListDrawnLaterMarksTheItemThatTheDetailsShow) {
@@ -78,9 +110,9 @@ TEST_F(ListViewTest, AListDrawnLaterMarksTheItemThatTheDetailsShow) {
   const auto tree = Draw();
   int selected = 0;
   for (const auto* row : FindAll(tree, "item-row")) {
-    if (row->Props().value("class", "").find("item-row--selected") != std::string::npos) {
+    if (ClassOf(*row).find("item-row--selected") != std::string::npos) {
       ++selected;
-      EXPECT_NE(row->AllText().find("b"), std::string::npos);
+      EXPECT_NE(Text(*row).find(" b "), std::string::npos);
     }
   }
   EXPECT_EQ(selected, 1);
@@ -123,6 +155,32 @@ TEST_F(ListViewTest, ARowClickShowsItsItemAndAClickOnTheEditedRowKeepsTheEditor)
   }
 }
 
+TEST_F(ListViewTest, ARowClickSendsOnlyTheTwoRowsWhoseSelectionMoved) {
+  SeedAndReload({"a", "b", "c"});
+  Attach();
+  const json tree = Draw();
+  const auto rows = FindAll(tree, "item-row");
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(ClassOf(*rows[0]), "item-row item-row--selected");
+  const std::size_t sent = sink_.patches.size();
+
+  ASSERT_TRUE(renderer_.Dispatch((*rows[2])["on"]["click"].get<int>(), json()));
+  renderer_.Flush();
+
+  EXPECT_EQ(ShownName(), "c");
+  std::vector<std::string> sentRows;
+  for (std::size_t i = sent; i < sink_.patches.size(); ++i) {
+    for (const auto& [id, sentTree] : sink_.patches[i]["trees"].items()) sentRows.push_back(Text(sentTree));
+  }
+  std::sort(sentRows.begin(), sentRows.end());
+  ASSERT_EQ(sentRows.size(), 2u) << "the list's own tree and the unchanged row stay as the page has them";
+  EXPECT_NE(sentRows[0].find(" a "), std::string::npos);
+  EXPECT_NE(sentRows[1].find(" c "), std::string::npos);
+  const json after = Draw();
+  EXPECT_EQ(ClassOf(*FindAll(after, "item-row")[2]), "item-row item-row--selected");
+  EXPECT_EQ(ClassOf(*FindAll(after, "item-row")[0]), "item-row");
+}
+
 TEST_F(ListViewTest, OnlyTheRowsInViewAreDrawn) {
   std::vector<std::string> names;
   for (int i = 0; i < 2000; ++i) names.push_back("item " + std::to_string(10000 + i));
@@ -133,14 +191,14 @@ TEST_F(ListViewTest, OnlyTheRowsInViewAreDrawn) {
   EXPECT_GT(drawn, 0);
   EXPECT_LE(drawn, 900 / ListView::kRowHeight + 1 + 2 * ListView::kOverscanRows);
   EXPECT_EQ(view_.FirstDrawnRow(), 0u);
-  EXPECT_NE(tree.AllText().find("2000 items"), std::string::npos);
+  EXPECT_NE(Text(tree).find("2000 items"), std::string::npos);
 
   view_.OnTableScrolled(1000 * ListView::kRowHeight, 360);
   tree = Draw();
   EXPECT_EQ(view_.FirstDrawnRow(), 1000u - ListView::kOverscanRows);
   EXPECT_EQ(Rows(tree), 10 + 2 * ListView::kOverscanRows);
-  EXPECT_NE(tree.AllText().find("item 11000"), std::string::npos);
-  EXPECT_EQ(tree.AllText().find("item 10000 "), std::string::npos);
+  EXPECT_NE(Text(tree).find("item 11000"), std::string::npos);
+  EXPECT_EQ(Text(tree).find("item 10000 "), std::string::npos);
 
   // Past the end (a shorter list after a search) still draws the last rows.
   view_.OnTableScrolled(1e9, 360);
@@ -154,19 +212,13 @@ TEST_F(ListViewTest, OnlyTheRowsInViewAreDrawn) {
 
 TEST_F(ListViewTest, TypingSearchesOnlyOnceTheTypingPauses) {
   SeedAndReload({"alpha", "beta", "gamma"});
-  renderer_.Attach(view_);
   Attach();
-  auto tree = Draw();
-  const auto* search = tree.FindByTestId("search");
-  ASSERT_NE(search, nullptr);
-  ViewNode::Handler typed;
-  for (const auto& [event, handler] : search->Events()) {
-    if (event == "update:modelValue") typed = handler;
-  }
+  Draw();
+  const std::optional<int> typed = renderer_.FindHandler("search", "update:modelValue");
   ASSERT_TRUE(typed);
   QElapsedTimer clock;
   clock.start();
-  for (const char* text : {"a", "al", "alp"}) Wait(typed(ViewNode::Value(text)));
+  for (const char* text : {"a", "al", "alp"}) ASSERT_TRUE(renderer_.Dispatch(*typed, json(text)));
   EXPECT_EQ(List().SearchCriteria().Keywords, "alp");
   EXPECT_EQ(Names().size(), 3u) << "no search while typing";
   while (Names().size() != 1 && clock.elapsed() < 5000)

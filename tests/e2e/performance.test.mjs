@@ -1,5 +1,6 @@
 // Start-up time (process start to the first painted page, median of five cold starts, each on a fresh
-// home) and the resident memory of all the app's processes on the main page. The figures go to
+// home) and the memory of all the app's processes on the main page (resident, and with each shared page
+// counted once). The figures go to
 // e2e-results/performance.json; the bounds below only catch a gross regression.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
@@ -38,9 +39,15 @@ e2eTest('start-up time and memory', async (h) => {
   await app.find('main-page', { timeoutMs: 30000 });
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const residentKb = await app.residentMemoryKb();
+  const { totalKb: proportionalKb } = await app.proportionalMemory();
   await app.close();
 
-  const figures = { firstPaintMs: starts, medianFirstPaintMs: median, mainPageResidentKb: residentKb };
+  const figures = {
+    firstPaintMs: starts,
+    medianFirstPaintMs: median,
+    mainPageResidentKb: residentKb,
+    mainPageProportionalKb: proportionalKb,
+  };
   await fs.mkdir(resultsRoot, { recursive: true });
   await fs.writeFile(path.join(resultsRoot, 'performance.json'), JSON.stringify(figures, null, 2));
   console.log(JSON.stringify(figures));

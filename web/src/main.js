@@ -189,12 +189,18 @@ function eventProp(event) {
   return 'on' + event.charAt(0).toUpperCase() + event.slice(1);
 }
 
+// The listeners of a node that a patch left unchanged are the same functions as before, so that Vue finds
+// the element's props unchanged and does not draw it again.
+const listenersOfNode = new WeakMap();
+
 function listeners(node, skip) {
+  if (!skip && listenersOfNode.has(node)) return listenersOfNode.get(node);
   const out = {};
   for (const [event, id] of Object.entries(node.on ?? {})) {
     if (skip && skip.has(event)) continue;
     out[eventProp(event)] = (...args) => send(node, id, args);
   }
+  if (!skip) listenersOfNode.set(node, out);
   return out;
 }
 
@@ -410,11 +416,27 @@ async function runPageFunction(callId, name, argsJson) {
   }
 }
 
+// A new tree of a component keeps the objects of the parts that equal the old tree's, so that Vue leaves
+// those parts alone: a click that changes one field's text does not draw the whole details again.
+function keepUnchanged(old, next) {
+  if (old === next || typeof old !== 'object' || typeof next !== 'object' || old === null || next === null
+      || Array.isArray(old) !== Array.isArray(next)) {
+    return next;
+  }
+  const keys = Object.keys(next);
+  let same = keys.length === Object.keys(old).length;
+  for (const key of keys) {
+    next[key] = keepUnchanged(old[key], next[key]);
+    same = same && next[key] === old[key];
+  }
+  return same ? old : next;
+}
+
 let painted = false;
 function applyPatch(text) {
   const patch = JSON.parse(text);
   for (const id of patch.removed ?? []) delete trees[id];
-  for (const [id, tree] of Object.entries(patch.trees ?? {})) trees[id] = tree;
+  for (const [id, tree] of Object.entries(patch.trees ?? {})) trees[id] = keepUnchanged(trees[id], tree);
   if (typeof patch.root === 'number') state.root = patch.root;
   if (!painted && state.root !== null && trees[state.root]) {
     painted = true;

@@ -195,8 +195,8 @@ export class App {
     return this.process.exited;
   }
 
-  // The resident memory of the app and every process below it (the web engine's), in KiB, from /proc.
-  async residentMemoryKb() {
+  // The app's process and every process below it (the web engine's), from /proc.
+  async processTree() {
     const children = new Map();
     const rss = new Map();
     for (const entry of await fs.readdir('/proc')) {
@@ -211,14 +211,36 @@ export class App {
         // The process ended meanwhile.
       }
     }
-    let total = 0;
+    const tree = [];
     const pending = [this.process.process.pid];
     while (pending.length > 0) {
       const pid = pending.pop();
-      total += rss.get(pid) ?? 0;
+      tree.push({ pid, rssKb: rss.get(pid) ?? 0 });
       pending.push(...(children.get(pid) ?? []));
     }
-    return total;
+    return tree;
+  }
+
+  // The resident memory of the app's process tree in KiB; a page that several processes share counts once
+  // in each of them.
+  async residentMemoryKb() {
+    return (await this.processTree()).reduce((sum, { rssKb }) => sum + rssKb, 0);
+  }
+
+  // The memory of the app's process tree in KiB with each shared page counted once (the proportional set
+  // size of each process, summed), and the share of each process by its command name.
+  async proportionalMemory() {
+    const processes = [];
+    for (const { pid } of await this.processTree()) {
+      try {
+        const rollup = await fs.readFile(`/proc/${pid}/smaps_rollup`, 'utf8');
+        const name = (await fs.readFile(`/proc/${pid}/comm`, 'utf8')).trim();
+        processes.push({ pid, name, pssKb: Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0) });
+      } catch {
+        // The process ended meanwhile.
+      }
+    }
+    return { totalKb: processes.reduce((sum, { pssKb }) => sum + pssKb, 0), processes };
   }
 
   // Ends the app at once, without letting it save anything.

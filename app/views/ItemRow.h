@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/VorkelComponentBase.h"
+#include "vault/SearchedItem.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+// One row of the item list, a component of its own: a click that moves the selection re-draws two rows and
+// a scroll only the rows that came into view, and the page gets only those.
+class ItemRow : public VorkelComponentBase {
+ public:
+  std::shared_ptr<Client::SearchedItem> Entry;
+  // The class that the list's row-class function gave the row; empty for none.
+  std::string RowClass;
+  std::function<void(const std::shared_ptr<Client::SearchedItem>&)> Clicked;
+
+  std::string ClassName() const override { return "ItemRow"; }
+  ViewNode Render(RenderContext& context) override;
+};
+
+}  // namespace Tavri::App::PasswordManager::Components
