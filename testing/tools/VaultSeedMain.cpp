@@ -22,22 +22,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Tavri::App::PasswordManager::Client::Folder;
 using Tavri::App::PasswordManager::Client::PwmContext;
 using Tavri::App::PasswordManager::Client::ResourceInfo;
 using Vorkel::Common::Client::Api::WaitForTask;
 
 constexpr const char* Usage =
     "usage: tavri-vault-seed --phone-state <folder> --data <folder> --root <app folder>\n"
-    "                        (--count <n> | --items <file.json>)\n"
+    "                        (--count <n> | --items <file.json> | --list)\n"
     "Makes the data folder's key (if it has none) and saves the items: --count makes n items 'Item "
     "00001'...,\n"
     "--items reads [{\"name\", \"username\", \"type\", \"notes\", \"password\", \"secretNotes\", "
     "\"filePath\"}].\n"
-    "Prints SEEDED <n> when done.\n";
+    "Prints SEEDED <n> when done. --list opens the folder as the app does and prints each item's name in "
+    "the\n"
+    "list's order, then LISTED <n>: the whole-process figure of opening a folder.\n";
 
 struct Options {
   fs::path phoneState, data, root, itemsFile;
   int count = -1;
+  bool list = false;
 };
 
 nlohmann::json GeneratedItems(int count) {
@@ -56,6 +60,18 @@ nlohmann::json GeneratedItems(int count) {
   return items;
 }
 
+// The names in the list's order, written in one block: a line each would cost a system call each.
+int List(const Folder& folder) {
+  const auto& results = folder.SearchedList().Results();
+  std::string names;
+  for (const auto& item : results) {
+    names += item->ResourceItem()->ResourceInfo()->Name();
+    names += '\n';
+  }
+  std::cout << names << "LISTED " << results.size() << std::endl;
+  return 0;
+}
+
 int Seed(const Options& options) {
   const auto phone = Tavri::Testing::PhoneState::LoadOrCreate(options.phoneState);
   fs::create_directories(options.data);
@@ -63,6 +79,7 @@ int Seed(const Options& options) {
   PwmContext context(nullptr, nullptr, nullptr, {}, &keys);
   auto folder = WaitForTask(context.FolderOpen(options.data.string(), "", {}, options.root.string()));
   if (folder->IsError()) throw std::runtime_error(*folder->ErrorMessage());
+  if (options.list) return List(*folder);
   context.SetFolder(folder);
 
   Tavri::Tunnel::Client::FileAsymKeyItemProvider store(options.data);
@@ -103,9 +120,17 @@ int Seed(const Options& options) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
-    const std::string value = argv[i + 1];
+    if (name == "--list") {
+      options.list = true;
+      continue;
+    }
+    if (i + 1 == argc) {
+      std::cerr << Usage;
+      return 2;
+    }
+    const std::string value = argv[++i];
     if (name == "--phone-state") {
       options.phoneState = value;
     } else if (name == "--data") {
@@ -122,7 +147,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.phoneState.empty() || options.data.empty() || options.root.empty() ||
-      (options.count < 0 && options.itemsFile.empty())) {
+      (options.count < 0 && options.itemsFile.empty() && !options.list)) {
     std::cerr << Usage;
     return 2;
   }
