@@ -2,6 +2,7 @@
 // folder would approve it: its folder key and every secret are wrapped under that phone's key-encryption key,
 // and the phone's public key is put into the folder's key store, so that the app opens the folder with one
 // approval of the same phone and without pairing. Test infrastructure, never part of the app.
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -60,8 +61,10 @@ nlohmann::json GeneratedItems(int count) {
   return items;
 }
 
-// The names in the list's order, written in one block: a line each would cost a system call each.
-int List(const Folder& folder) {
+// The names in the list's order, written in one block: a line each would cost a system call each. The process
+// ends as soon as they are out: freeing ten thousand items one by one took a tenth of the whole run, and the
+// kernel takes the memory and the folder's lock back at once.
+[[noreturn]] void ListAndExit(const Folder& folder) {
   const auto& results = folder.SearchedList().Results();
   std::string names;
   for (const auto& item : results) {
@@ -69,7 +72,7 @@ int List(const Folder& folder) {
     names += '\n';
   }
   std::cout << names << "LISTED " << results.size() << std::endl;
-  return 0;
+  std::_Exit(std::cout ? 0 : 1);
 }
 
 int Seed(const Options& options) {
@@ -79,7 +82,7 @@ int Seed(const Options& options) {
   PwmContext context(nullptr, nullptr, nullptr, {}, &keys);
   auto folder = WaitForTask(context.FolderOpen(options.data.string(), "", {}, options.root.string()));
   if (folder->IsError()) throw std::runtime_error(*folder->ErrorMessage());
-  if (options.list) return List(*folder);
+  if (options.list) ListAndExit(*folder);
   context.SetFolder(folder);
 
   Tavri::Tunnel::Client::FileAsymKeyItemProvider store(options.data);
