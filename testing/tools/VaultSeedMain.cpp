@@ -77,7 +77,8 @@ nlohmann::json GeneratedItems(int count) {
 
 int Seed(const Options& options) {
   const auto phone = Tavri::Testing::PhoneState::LoadOrCreate(options.phoneState);
-  fs::create_directories(options.data);
+  // A listing reads a folder that is there; it makes none.
+  if (!options.list) fs::create_directories(options.data);
   Tavri::Client::Context::TestDoubles::KeyOperationFake keys(phone.kek);
   PwmContext context(nullptr, nullptr, nullptr, {}, &keys);
   auto folder = WaitForTask(context.FolderOpen(options.data.string(), "", {}, options.root.string()));
