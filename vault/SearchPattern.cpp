@@ -6,7 +6,12 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -26,6 +31,30 @@ constexpr unsigned kTextsPerClockRead = 32;
 bool IsBoundError(int code) {
   return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT ||
          code == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The letters whose case-insensitive match includes a character beyond ASCII.
+bool MatchesBeyondAscii(char folded) { return folded == 'k' || folded == 's'; }
+
+// Set bits of a word, without the processor instruction, which the build does not assume.
+uint32_t CountBits(uint32_t bits) {
+  bits = bits - ((bits >> 1) & 0x55555555u);
+  bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+  return (((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// Sixteen bytes of text, the last block padded with zeros.
+__m128i LoadBlock(const char* at, size_t available) {
+  if (available == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  alignas(16) char padded[16] = {};
+  std::memcpy(padded, at, available);
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
 }
 
 bool IsUtfError(int code) { return code <= PCRE2_ERROR_UTF8_ERR1 && code >= PCRE2_ERROR_UTF8_ERR21; }
@@ -140,6 +169,11 @@ SearchPattern::SearchPattern(std::string_view keywords) {
     return std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos;
   });
   if (plain && !empty_) literal_ = pattern;
+  if (literal_ && IsAscii(*literal_)) {
+    foldedAscii_.emplace();
+    std::transform(literal_->begin(), literal_->end(), std::back_inserter(*foldedAscii_), FoldAscii);
+    matchesBeyondAscii_ = std::any_of(foldedAscii_->begin(), foldedAscii_->end(), MatchesBeyondAscii);
+  }
 
   compiled_ = std::make_unique<Compiled>();
   int errorCode = 0;
@@ -214,9 +248,59 @@ bool SearchPattern::FindAllInValidUtf8(std::string_view text, MatchBuffer& match
   return FindAllValid(text, matches, true) == Outcome::Done;
 }
 
+bool SearchPattern::IsFoldedAsciiMatch(std::string_view text) const {
+  return foldedAscii_ && (!matchesBeyondAscii_ || IsAscii(text));
+}
+
+template <class Matches>
+void SearchPattern::FindFoldedAscii(std::string_view text, Matches& matches) const {
+  const std::string& needle = *foldedAscii_;
+  const size_t length = needle.size();
+  const bool letter = needle[0] >= 'a' && needle[0] <= 'z';
+  // Sixteen bytes at a time: where the first character may start, and which bytes begin a character (a
+  // four-byte character counts twice in UTF-16).
+  const __m128i fold = _mm_set1_epi8(letter ? 'a' - 'A' : 0);
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i lastContinuation = _mm_set1_epi8(static_cast<char>(0xBF));
+  const __m128i fourByteLead = _mm_set1_epi8(static_cast<char>(0xF0));
+  uint32_t unitsBefore = 0;
+  // Where a match may start: a global match goes on after the end of the one before.
+  size_t free = 0;
+  for (size_t block = 0; block < text.size(); block += 16) {
+    const size_t available = std::min<size_t>(16, text.size() - block);
+    const __m128i bytes = LoadBlock(text.data() + block, available);
+    const auto inText = static_cast<uint32_t>((1u << available) - 1);
+    const auto starts = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, lastContinuation)));
+    const auto wide =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, fourByteLead), bytes)));
+    // Both in one word: the units of the bytes below a position are the set bits below it in either half.
+    const uint32_t units = ((wide & inText) << 16) | (starts & inText);
+    uint32_t candidates =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold), first))) & inText;
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const auto offset = static_cast<unsigned>(std::countr_zero(candidates));
+      const size_t at = block + offset;
+      if (at < free || text.size() - at < length ||
+          !std::equal(needle.begin() + 1, needle.end(), text.begin() + static_cast<ptrdiff_t>(at) + 1,
+                      [](char folded, char c) { return folded == FoldAscii(c); })) {
+        continue;
+      }
+      const uint32_t below = (1u << offset) - 1;
+      matches.push_back(
+          {unitsBefore + CountBits(units & ((below << 16) | below)), static_cast<uint32_t>(length)});
+      free = at + length;
+    }
+    unitsBefore += CountBits(units);
+  }
+}
+
 template <class Matches>
 SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, Matches& matches,
                                                    bool valid) const {
+  if (valid && IsFoldedAsciiMatch(text)) {
+    FindFoldedAscii(text, matches);
+    return Outcome::Done;
+  }
   Utf16Cursor cursor(text);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled_->matchData);
   size_t offset = 0;

@@ -64,6 +64,10 @@ class SearchPattern {
 
   template <class Matches>
   Outcome FindAllValid(std::string_view text, Matches& matches, bool checked) const;
+  // True when the plain text can be found without the matcher in this text.
+  bool IsFoldedAsciiMatch(std::string_view text) const;
+  template <class Matches>
+  void FindFoldedAscii(std::string_view text, Matches& matches) const;
 
   bool PastDeadline() const;
   // Matches count in 32 bits; the search index holds no longer text.
@@ -72,6 +76,11 @@ class SearchPattern {
   std::unique_ptr<Compiled> compiled_;
   std::optional<std::string> error_;
   std::optional<std::string> literal_;
+  // The plain text in lower case when it is all ASCII, which a scan of the bytes finds exactly as the matcher
+  // would; and whether one of its letters also matches a character beyond ASCII ("k" the Kelvin sign, "s" the
+  // long s), when only a text that is all ASCII may be scanned.
+  std::optional<std::string> foldedAscii_;
+  bool matchesBeyondAscii_ = false;
   bool empty_ = false;
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   mutable unsigned checks_ = 0;

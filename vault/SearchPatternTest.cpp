@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "vault/SearchIndex.h"
+
 namespace Tavri::App::PasswordManager::Client {
 namespace {
 
@@ -75,14 +77,55 @@ TEST(SearchPatternTest, FindsWhatQRegularExpressionFinds) {
        "\xc3\x28"
        "b\xe2\x82"
        "B"},
+      // Plain ASCII text, which is found without the matcher: matches across and at the ends of 16-byte
+      // blocks, after characters of several UTF-8 and UTF-16 lengths, cut off by the end of the text, and
+      // letters whose match goes beyond ASCII in text with and without such characters.
+      {"a", std::string(15, 'x') + "aA" + std::string(14, 'x') + "a"},
+      {"gMail", "GMAIL gmail gmai gMaIl"},
+      {"abc", std::string(14, '.') + "abc" + std::string(30, '.') + "ab"},
+      {"ab", std::string(16, 'b') + "AB"},
+      {"a", "\U0001F600a\u00e9A\u212Aa\u0430a\U0001F600\U0001F600a"},
+      {"@e", "x@E.org john@example.org"},
+      {"1-2", "1-2-1-2-1-2"},
+      {"a b", "a  b a b A B"},
+      {"k", "kK\u212Ak"},
+      {"k", "kK k"},
+      {"S", "s\u017FS"},
+      {"ask", "ASK as\u212A a\u017Fk"},
   };
   for (const auto& [pattern, text] : cases) {
     const SearchPattern searchPattern(pattern);
     ASSERT_TRUE(searchPattern.IsValid()) << pattern;
+    const auto expected =
+        QtMatches(pattern, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     TextMatches found;
     EXPECT_TRUE(searchPattern.FindAll(text, found)) << pattern;
-    EXPECT_EQ(found, QtMatches(pattern, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))
-        << pattern << " in " << text;
+    EXPECT_EQ(found, expected) << pattern << " in " << text;
+    if (!SearchIndex::IsValidUtf8(text)) continue;
+    TextMatches foundInValid;
+    EXPECT_TRUE(searchPattern.FindAllInValidUtf8(text, foundInValid)) << pattern;
+    EXPECT_EQ(foundInValid, expected) << pattern << " in " << text;
+  }
+}
+
+// Plain ASCII text is found by scanning the bytes, which is right only when no character beyond ASCII
+// matches one of its characters case-insensitively: each plain ASCII character, searched in a text of every
+// character there is, must find exactly what QRegularExpression finds.
+TEST(SearchPatternTest, EveryPlainAsciiCharacterMatchesWhatQRegularExpressionMatches) {
+  QString everyCharacter;
+  for (char32_t code = 1; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    everyCharacter.append(QString::fromUcs4(&code, 1));
+  }
+  const QByteArray utf8 = everyCharacter.toUtf8();
+  const std::string_view text(utf8.data(), static_cast<size_t>(utf8.size()));
+  for (char c = ' '; c <= '~'; ++c) {
+    const std::string pattern(1, c);
+    const SearchPattern searchPattern(pattern);
+    if (!searchPattern.Literal()) continue;
+    TextMatches found;
+    ASSERT_TRUE(searchPattern.FindAllInValidUtf8(text, found)) << pattern;
+    EXPECT_EQ(found, QtMatches(pattern, everyCharacter)) << pattern;
   }
 }
 

@@ -160,6 +160,16 @@ void SearchedList::SyncIndex() {
   indexEdits_ = edits;
 }
 
+void SearchedList::PrefetchEntry(std::vector<Hit>::const_iterator hit) const {
+  // Every entry and its result object lie apart in memory; asking for a later hit's while this one is filled
+  // spares a wait for memory at each.
+  if (hits_.end() - hit <= static_cast<ptrdiff_t>(kPrefetchAhead)) return;
+  const uint32_t ahead = (hit + static_cast<ptrdiff_t>(kPrefetchAhead))->index;
+  if (ahead >= allItems_.size()) return;
+  __builtin_prefetch(allItems_[ahead].get());
+  __builtin_prefetch(kept_[ahead].get());
+}
+
 ResponseModel<> SearchedList::Search() {
   SearchPattern pattern(criteria_.Keywords);
   if (!pattern.IsValid()) return ResponseModel<>::ErrorResponse(pattern.Error());
@@ -236,6 +246,7 @@ ResponseModel<> SearchedList::Search() {
   // Only the entries that match, and those that the last search linked, are reached through their pointers.
   for (size_t i = 0; i < index_.Size(); ++i) {
     auto& row = index_[i];
+    if (hit->index == i) PrefetchEntry(hit);
     if (!row.info) {
       // Not searched: its link stays as it was, but it is no longer in the result list.
       if (row.linked) allItems_[i]->listed_ = nullptr;
@@ -262,7 +273,10 @@ ResponseModel<> SearchedList::Search() {
       searched = std::make_shared<SearchedItem>(allItems_[i]);
       kept = searched;
     }
-    entry.SetSearchedItem(searched);
+    // An entry that matched the last search as well usually links this object already; relinking it would
+    // cost two atomic counts on memory that every other entry's search also waits for.
+    const auto& linked = entry.searchedItem_;
+    if (linked.owner_before(searched) || searched.owner_before(linked)) entry.SetSearchedItem(searched);
     entry.listed_ = searched.get();
     row.linked = true;
     // The entry's matches are the first ones left: they are taken off, and the buffer gives back its blocks

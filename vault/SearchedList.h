@@ -118,6 +118,9 @@ class SearchedList {
     uint32_t name;
   };
 
+  // Asks for the entry of the hit that the search reaches some hits after this one.
+  void PrefetchEntry(std::vector<Hit>::const_iterator hit) const;
+
   std::vector<std::shared_ptr<ResourceItem>> allItems_;
   // Every entry by its item's id. An item's id does not change while it is in the list. Each entry also
   // records the first result entry with its id (ResourceItem::listed_), which a search, every addition and

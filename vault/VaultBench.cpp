@@ -161,6 +161,28 @@ BENCHMARK(BM_FilterAndSort)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The first letter of a search, common enough that nearly every item holds it somewhere: the keystroke with
+// the most matches and the most result entries. Each search starts from the full list, as after clearing the
+// field, so that nothing is narrowed from a previous search.
+void BM_OneLetterSearch(benchmark::State& state) {
+  auto& vault = SharedVault(static_cast<int>(state.range(0)));
+  auto folder = vault.Open();
+  auto& list = folder->SearchedList();
+  list.SearchCriteria().SortBy = SortBy::ResourceNameAsc;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.SearchCriteria().Keywords = "";
+    list.SearchAndSort();
+    list.SearchCriteria().Keywords = "a";
+    state.ResumeTiming();
+    auto result = list.SearchAndSort();
+    if (!result.IsSuccess()) state.SkipWithError(result.Message().value_or("search failed").c_str());
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["matched_share"] = static_cast<double>(list.Results().size()) / vault.Items();
+}
+BENCHMARK(BM_OneLetterSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Patterns known to make a backtracking matcher take exponential or high polynomial time, over the
 // realistic notes (sentences ending in a full stop, runs of one letter, long notes).
 const std::vector<std::string> kWorstPatterns{

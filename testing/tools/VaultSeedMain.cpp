@@ -2,6 +2,7 @@
 // folder would approve it: its folder key and every secret are wrapped under that phone's key-encryption key,
 // and the phone's public key is put into the folder's key store, so that the app opens the folder with one
 // approval of the same phone and without pairing. Test infrastructure, never part of the app.
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -22,22 +23,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Tavri::App::PasswordManager::Client::Folder;
 using Tavri::App::PasswordManager::Client::PwmContext;
 using Tavri::App::PasswordManager::Client::ResourceInfo;
 using Vorkel::Common::Client::Api::WaitForTask;
 
 constexpr const char* Usage =
     "usage: tavri-vault-seed --phone-state <folder> --data <folder> --root <app folder>\n"
-    "                        (--count <n> | --items <file.json>)\n"
+    "                        (--count <n> | --items <file.json> | --list)\n"
     "Makes the data folder's key (if it has none) and saves the items: --count makes n items 'Item "
     "00001'...,\n"
     "--items reads [{\"name\", \"username\", \"type\", \"notes\", \"password\", \"secretNotes\", "
     "\"filePath\"}].\n"
-    "Prints SEEDED <n> when done.\n";
+    "Prints SEEDED <n> when done. --list opens the folder as the app does and prints each item's name in "
+    "the\n"
+    "list's order, then LISTED <n>: the whole-process figure of opening a folder.\n";
 
 struct Options {
   fs::path phoneState, data, root, itemsFile;
   int count = -1;
+  bool list = false;
 };
 
 nlohmann::json GeneratedItems(int count) {
@@ -56,13 +61,29 @@ nlohmann::json GeneratedItems(int count) {
   return items;
 }
 
+// The names in the list's order, written in one block: a line each would cost a system call each. The process
+// ends as soon as they are out: freeing ten thousand items one by one took a tenth of the whole run, and the
+// kernel takes the memory and the folder's lock back at once.
+[[noreturn]] void ListAndExit(const Folder& folder) {
+  const auto& results = folder.SearchedList().Results();
+  std::string names;
+  for (const auto& item : results) {
+    names += item->ResourceItem()->ResourceInfo()->Name();
+    names += '\n';
+  }
+  std::cout << names << "LISTED " << results.size() << std::endl;
+  std::_Exit(std::cout ? 0 : 1);
+}
+
 int Seed(const Options& options) {
   const auto phone = Tavri::Testing::PhoneState::LoadOrCreate(options.phoneState);
-  fs::create_directories(options.data);
+  // A listing reads a folder that is there; it makes none.
+  if (!options.list) fs::create_directories(options.data);
   Tavri::Client::Context::TestDoubles::KeyOperationFake keys(phone.kek);
   PwmContext context(nullptr, nullptr, nullptr, {}, &keys);
   auto folder = WaitForTask(context.FolderOpen(options.data.string(), "", {}, options.root.string()));
   if (folder->IsError()) throw std::runtime_error(*folder->ErrorMessage());
+  if (options.list) ListAndExit(*folder);
   context.SetFolder(folder);
 
   Tavri::Tunnel::Client::FileAsymKeyItemProvider store(options.data);
@@ -103,9 +124,17 @@ int Seed(const Options& options) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
-    const std::string value = argv[i + 1];
+    if (name == "--list") {
+      options.list = true;
+      continue;
+    }
+    if (i + 1 == argc) {
+      std::cerr << Usage;
+      return 2;
+    }
+    const std::string value = argv[++i];
     if (name == "--phone-state") {
       options.phoneState = value;
     } else if (name == "--data") {
@@ -122,7 +151,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.phoneState.empty() || options.data.empty() || options.root.empty() ||
-      (options.count < 0 && options.itemsFile.empty())) {
+      (options.count < 0 && options.itemsFile.empty() && !options.list)) {
     std::cerr << Usage;
     return 2;
   }
