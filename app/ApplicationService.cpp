@@ -5,11 +5,11 @@
 #include <iostream>
 #include <utility>
 
-#include "app/App.h"
 #include "app/ApplicationSingleton.h"
 #include "app/MessageBoxContent.h"
 #include "app/Popover.h"
 #include "app/QrCommandDialog.h"
+#include "app/VorkelComponentBase.h"
 #include "common/client/CommonContext.h"
 #include "common/proto/Errors.h"
 #include "vault/PwmContext.h"
@@ -72,7 +72,7 @@ void ApplicationService::UnregisterPopover(const Components::Popover* popover) {
   }
 }
 
-void ApplicationService::UnregisterAppRoot(const Components::App* root) {
+void ApplicationService::UnregisterAppRoot(const VorkelComponentBase* root) {
   if (appRoot_ == root) {
     appRoot_ = nullptr;
   }

@@ -16,6 +16,8 @@
 #include "app/ApplicationVm.h"
 #include "app/BackupOption.h"
 #include "app/BackupService.h"
+#include "app/IComponentHost.h"
+#include "app/IDialogHost.h"
 #include "app/IDialogService.h"
 #include "app/IPageScript.h"
 #include "app/NavigationManager.h"
@@ -39,7 +41,6 @@ class PwmContext;
 
 namespace Tavri::App::PasswordManager::Components {
 
-class App;
 class ApplicationSingleton;
 class AuthStateProvider;
 class Popover;
@@ -59,7 +60,9 @@ struct PickedFile {
 // fixed script functions. One per window; everything runs on the Qt event loop.
 //
 // The view models and the vault operations of the main screen live in ApplicationServiceVault.cpp.
-class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
+class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction,
+                           public IComponentHost,
+                           public IDialogHost {
  public:
   using StringResult = IUserInteraction::InputResult;
 
@@ -98,7 +101,6 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   // what did not happen.
   static constexpr std::string_view UserCancelledText = "You cancelled the request, so ";
   static constexpr std::string_view NotImplementedText = "This is not available.";
-  static constexpr std::string_view LogSeparator = " | ";
   static constexpr MaxWidth BoxWidth = MaxWidth::ExtraSmall;
   static constexpr MaxWidth MessageBoxWidth = MaxWidth::Medium;
   // Room for the code and its caption; wider, the dialog is mostly empty white around them.
@@ -118,8 +120,9 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   ApplicationService(const ApplicationService&) = delete;
   ApplicationService& operator=(const ApplicationService&) = delete;
 
-  Client::PwmContext& Context() const { return *context_; }
-  ApplicationState& State() { return state_; }
+  ApplicationService& Service() override { return *this; }
+  Client::PwmContext& Context() const override { return *context_; }
+  ApplicationState& State() override { return state_; }
   const ApplicationState& State() const { return state_; }
   const std::shared_ptr<Tunnel::Client::FileAsymKeyItemProvider>& AsymKeyItemProvider() const {
     return asymKeyItemProvider_;
@@ -141,13 +144,14 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
 
   Components::Popover* Popover() const { return popover_; }
   Components::AuthStateProvider* AuthStateProvider() const { return authStateProvider_; }
-  Components::App* AppRoot() const { return appRoot_; }
-  void RegisterPopover(Components::Popover* popover) { popover_ = popover; }
+  // The root component (the shell's App), known here only as a component to re-render.
+  VorkelComponentBase* AppRoot() const { return appRoot_; }
+  void RegisterPopover(Components::Popover* popover) override { popover_ = popover; }
   void RegisterAuthStateProvider(Components::AuthStateProvider* provider) { authStateProvider_ = provider; }
-  void RegisterAppRoot(Components::App* root) { appRoot_ = root; }
+  void RegisterAppRoot(VorkelComponentBase* root) { appRoot_ = root; }
   // A registered object that goes away takes itself out (only if it is the registered one).
-  void UnregisterPopover(const Components::Popover* popover);
-  void UnregisterAppRoot(const Components::App* root);
+  void UnregisterPopover(const Components::Popover* popover) override;
+  void UnregisterAppRoot(const VorkelComponentBase* root);
 
   std::int32_t RootParametersSetCount = 0;
   std::int32_t RootParametersSetAsyncCount = 0;
@@ -160,11 +164,11 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   void SetReadOnlyRun(bool readOnly) { readOnlyRun_ = readOnly; }
 
   // Whether the page is drawn in the dark theme; the page follows the desktop's light theme.
-  bool IsDarkTheme() const { return false; }
+  bool IsDarkTheme() const override { return false; }
 
   // --- Logging: one console line of local date-time, separator and text. A sink replaces the console in
   // tests.
-  void LogInfo(const std::string& text) const;
+  void LogInfo(const std::string& text) const override;
   void LogDebug(const std::string& text) const;
   void SetLogSink(std::function<void(const std::string&)> sink) { logSink_ = std::move(sink); }
 
@@ -190,8 +194,8 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   QCoro::Task<StringResult> GetUserInputAsync(std::string prompt) override;
   void HideQrCodeWindow(const std::string& text) override;
   // The QR dialog's Continue and Cancel.
-  void ContinueWithUserInput(const std::string& text);
-  void PerformCancelQrCodePolling();
+  void ContinueWithUserInput(const std::string& text) override;
+  void PerformCancelQrCodePolling() override;
   // The message for an operation that failed: when the user pressed Cancel in the QR dialog of its approval,
   // UserCancelledText followed by notDone (what did not happen), since the layers below only see a cancelled
   // request; otherwise the operation's own message. Either way the cancel is forgotten.
@@ -320,7 +324,7 @@ class ApplicationService : public Vorkel::Common::Client::UI::IUserInteraction {
   bool cancelledByUser_ = false;
   Components::Popover* popover_ = nullptr;
   Components::AuthStateProvider* authStateProvider_ = nullptr;
-  Components::App* appRoot_ = nullptr;
+  VorkelComponentBase* appRoot_ = nullptr;
   std::function<void(const std::string&)> logSink_;
   bool readOnlyRun_ = false;
   std::string previousUrl_;

@@ -2,7 +2,6 @@
 // delete, sort, search, opening every secret, and the list width.
 #include <exception>
 
-#include "app/App.h"
 #include "app/ApplicationService.h"
 #include "app/VorkelComponentBase.h"
 #include "common/proto/Errors.h"

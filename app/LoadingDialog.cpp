@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <iostream>
 
-#include "app/ApplicationService.h"
+#include "app/IComponentHost.h"
 #include "app/QrCommandDialog.h"
 
 namespace Tavri::App::PasswordManager::Components {
@@ -22,7 +22,7 @@ void LoadingDialog::Cancel() {
 
 void LoadingDialog::Log(const std::string& text) const {
   std::cout << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()
-            << ApplicationService::LogSeparator << text << std::endl;
+            << IComponentHost::LogSeparator << text << std::endl;
 }
 
 ViewNode LoadingDialog::Render(RenderContext& /*context*/) {

@@ -106,7 +106,8 @@ ViewNode MainLayout::Render(RenderContext& context) {
   frame.Class("tavri-layout").TestId("main-layout");
   frame.Child(LayoutFrame::DialogHost(context, App()));
   ViewNode layout("VLayout");
-  const auto* root = App().AppRoot();
+  // Only the root component registers as the root.
+  const auto* root = static_cast<const Components::App*>(App().AppRoot());
   const bool authorised = root == nullptr || !root->AuthenticationStateReference() ||
                           root->AuthenticationStateReference()->IsAuthenticated();
   if (authorised) {

@@ -1,16 +1,16 @@
 #include "app/Popover.h"
 
-#include "app/ApplicationService.h"
+#include "app/IDialogHost.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
 Popover::~Popover() {
   if (HasApp()) {
-    App().UnregisterPopover(this);
+    IDialogHost::Of(*this).UnregisterPopover(this);
   }
 }
 
-void Popover::OnInitialized() { App().RegisterPopover(this); }
+void Popover::OnInitialized() { IDialogHost::Of(*this).RegisterPopover(this); }
 
 ViewNode Popover::Render(RenderContext& /*context*/) {
   // Not modal: it sits below the dialogs (a QR dialog may be open while it shows) and blocks nothing.

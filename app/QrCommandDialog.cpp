@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "app/ApplicationService.h"
+#include "app/IDialogHost.h"
 #include "app/QrCodeImage.h"
 #include "common/crypto/SecretMemory.h"
 
@@ -58,7 +58,7 @@ QCoro::Task<> QrCommandDialog::ContinueClick() {
   userInput_ = QLocale().toLower(typed).toStdString();
   displayMode_ = std::string(WaitMode);
   StateChanged();
-  App().ContinueWithUserInput(*userInput_);
+  IDialogHost::Of(*this).ContinueWithUserInput(*userInput_);
   co_return;
 }
 
@@ -66,7 +66,7 @@ void QrCommandDialog::CancelClick() {
   if (const std::shared_ptr<IDialogReference> dialog = dialog_.lock()) {
     dialog->Close(DialogResult::Cancel());
   }
-  App().PerformCancelQrCodePolling();
+  IDialogHost::Of(*this).PerformCancelQrCodePolling();
 }
 
 void QrCommandDialog::Submit() {

@@ -21,7 +21,7 @@
 
 namespace Tavri::App::PasswordManager::Components {
 
-class ApplicationService;
+class IComponentHost;
 
 // The component renderer: it owns the root component and the child components that renders create, renders
 // components into view trees, sends the trees to the page as patches, and runs the handlers of the events
@@ -44,8 +44,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // The application service that every component gets as App.
-  void SetApp(ApplicationService* app) { app_ = app; }
-  ApplicationService* App() const { return app_; }
+  void SetApp(IComponentHost* app) { app_ = app; }
+  IComponentHost* App() const { return app_; }
   // What happens to an exception that escapes a handler or a hook: by default a log line.
   void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
 
@@ -133,7 +133,7 @@ class Renderer {
   void BuryGraveyard();
 
   IPageSink& sink_;
-  ApplicationService* app_ = nullptr;
+  IComponentHost* app_ = nullptr;
   ErrorHandler errorHandler_;
   std::unique_ptr<VorkelComponentBase> root_;
   std::map<int, Entry> entries_;

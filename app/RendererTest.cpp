@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/RenderContext.h"
+#include "app/RuntimeTestSupport.h"
 #include "app/ViewModelBase.h"
 #include "app/VorkelComponent.h"
-#include "app/WindowTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "app/ApplicationService.h"
+#include "app/IComponentHost.h"
 #include "app/Renderer.h"
 #include "app/ViewModelBase.h"
 
@@ -57,7 +57,9 @@ std::string VorkelComponentBase::GetInstanceTag() const {
   return ClassName() + std::string(TagSeparator) + LongTime();
 }
 
-ApplicationService& VorkelComponentBase::App() const {
+ApplicationService& VorkelComponentBase::App() const { return Host().Service(); }
+
+IComponentHost& VorkelComponentBase::Host() const {
   if (app_ == nullptr) {
     throw std::logic_error("The component has no application service yet.");
   }
@@ -66,9 +68,9 @@ ApplicationService& VorkelComponentBase::App() const {
 
 std::string VorkelComponentBase::VisibleClass() const { return visible_ ? "" : std::string(HiddenClass); }
 
-Client::PwmContext& VorkelComponentBase::Context() const { return App().Context(); }
+Client::PwmContext& VorkelComponentBase::Context() const { return Host().Context(); }
 
-ApplicationState& VorkelComponentBase::State() const { return App().State(); }
+ApplicationState& VorkelComponentBase::State() const { return Host().State(); }
 
 bool VorkelComponentBase::IsDarkTheme() const { return app_ != nullptr && app_->IsDarkTheme(); }
 

@@ -20,6 +20,7 @@ namespace Tavri::App::PasswordManager::Components {
 
 class ApplicationService;
 class ApplicationState;
+class IComponentHost;
 class RenderContext;
 class Renderer;
 class ViewModelBase;
@@ -48,8 +49,10 @@ class VorkelComponentBase {
 
   // The application service of the window; set by the Renderer before the component's first hook runs.
   ApplicationService& App() const;
+  // The same service as the runtime and the rooms below the service know it.
+  IComponentHost& Host() const;
   bool HasApp() const { return app_ != nullptr; }
-  void SetApp(ApplicationService* app) { app_ = app; }
+  void SetApp(IComponentHost* app) { app_ = app; }
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible) { visible_ = visible; }
@@ -107,7 +110,7 @@ class VorkelComponentBase {
   static constexpr std::string_view HiddenClass = "d-none";
 
  private:
-  ApplicationService* app_ = nullptr;
+  IComponentHost* app_ = nullptr;
   bool visible_ = true;
   std::shared_ptr<ViewModelBase> viewModel_;
   Renderer* renderer_ = nullptr;

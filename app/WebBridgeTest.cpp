@@ -9,7 +9,6 @@
 
 #include "app/PageScriptError.h"
 #include "app/Renderer.h"
-#include "app/WindowTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
