@@ -300,13 +300,18 @@ const HostileCase HostileCases[] = {
        return Stall(connection);
      },
      "No complete answer came within", RequestTimeout + 500ms, 2 * HugeReplyBytes},
-    // Its parse is what takes the exchange past the time-out; it stops there.
+    // One that comes whole within the time-out is read at little more than its own size.
+    {"HugeReplyReadWhole", Peer::RelaySendPoll,
+     [](const auto&, auto& connection, const Places&) { return WriteHugeReply(connection, 0); }, std::nullopt,
+     RequestTimeout, 2 * HugeReplyBytes},
+    // Its parse is what takes the exchange past the time-out; it stops there. The parse takes about 0.2 s,
+    // and the body as long to come.
     {"HugeReplyReadPastTheTimeOut", Peer::RelaySendPoll,
      [](const auto&, auto& connection, const Places&) {
-       std::this_thread::sleep_for(RequestTimeout - 600ms);
+       std::this_thread::sleep_for(RequestTimeout - 250ms);
        return WriteHugeReply(connection, 0);
      },
-     "within", RequestTimeout + 500ms},
+     "within", RequestTimeout + 500ms, 2 * HugeReplyBytes},
     {"StreamedBodyBeyondItsCap", Peer::RelayStatus,
      [](const auto&, auto& connection, const Places&) {
        return StreamUnannounced(connection, 50 * 1024 * 1024);
