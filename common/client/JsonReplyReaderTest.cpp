@@ -131,6 +131,18 @@ TEST(JsonReplyReaderTest, ReadsAnEnvelopeWithItsLongTexts) {
   EXPECT_EQ(nlohmann::ordered_json(read), nlohmann::ordered_json(expected));
 }
 
+// The body's buffer ends up in the envelope: a copy anywhere on the way would cost the text's size again.
+TEST(JsonReplyReaderTest, TheLongestTextKeepsTheBodysBuffer) {
+  std::string body = R"({"Data":{"Message":")" + std::string(300'000, 'M') + R"(","Status":")" +
+                     std::string(100'000, 'S') + R"("}})";
+  const char* buffer = body.data();
+  const Envelope read = ReadJsonReply<Envelope>(std::move(body), NoCheck);
+  ASSERT_TRUE(read.Data() && read.Data()->Message());
+  EXPECT_EQ(read.Data()->Message()->data(), buffer);
+  EXPECT_EQ(read.Data()->Message()->size(), 300'000U);
+  EXPECT_EQ(read.Data()->Status()->size(), 100'000U);
+}
+
 TEST(JsonReplyReaderTest, RefusesWhatTheTypedReadRefuses) {
   const std::vector<std::string> bodies = {
       R"({"Data":{"Message":12}})", "[1]", "null", R"({"Data":{"MessageNumber":"1"}})",
