@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace Vorkel::Common::Client::Api {
@@ -180,7 +181,7 @@ class DocumentBuilder {
     return true;
   }
   bool start_object(std::size_t) {
-    open_.push_back(Place(Json::value_t::object));
+    Open(Place(Json::value_t::object));
     return true;
   }
   bool end_object() {
@@ -188,7 +189,7 @@ class DocumentBuilder {
     return true;
   }
   bool start_array(std::size_t) {
-    open_.push_back(Place(Json::value_t::array));
+    Open(Place(Json::value_t::array));
     return true;
   }
   bool end_array() {
@@ -217,8 +218,19 @@ class DocumentBuilder {
     return true;
   }
 
+  void Open(Json* container) {
+    if (open_.size() >= MaxReplyDepth) {
+      throw std::runtime_error("The answer is nested deeper than " + std::to_string(MaxReplyDepth) +
+                               " levels.");
+    }
+    open_.push_back(container);
+  }
+
   template <class Value>
   Json* Place(Value&& value) {
+    if (++placed_ > MaxReplyValues) {
+      throw std::runtime_error("The answer holds more than " + std::to_string(MaxReplyValues) + " values.");
+    }
     if (open_.empty()) {
       root_ = Json(std::forward<Value>(value));
       return &root_;
@@ -236,6 +248,7 @@ class DocumentBuilder {
   std::vector<std::string>& texts_;
   std::vector<Json*> open_;
   Json* member_ = nullptr;
+  std::size_t placed_ = 0;
 };
 
 Json Parse(const std::string& text, const std::vector<std::size_t>& closingQuotes,

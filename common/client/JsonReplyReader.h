@@ -20,6 +20,11 @@ using JsonReplyCheck = std::function<void()>;
 inline constexpr std::size_t JsonReplyCheckBytes = 1 << 20;
 // Shorter texts are not worth lifting: the library's own copies of them are small.
 inline constexpr std::size_t DefaultMinLiftedText = 64 * 1024;
+// A genuine answer holds a few dozen values in a few levels. Each value of a document costs more than the
+// characters that wrote it, so a body of many tiny values (`[0,0,0,...]`) would cost many times its size:
+// such a body is refused once it passes these bounds.
+inline constexpr std::size_t MaxReplyValues = 100'000;
+inline constexpr std::size_t MaxReplyDepth = 64;
 
 // Where one long plain text sits in a body, between (not including) its quotes.
 struct PlainTextSpan {

@@ -164,5 +164,39 @@ TEST(JsonReplyReaderTest, RefusesWhatTheTypedReadRefuses) {
   }
 }
 
+// Many tiny values or deep nesting would cost the document many times the body's size: refused at the bounds.
+TEST(JsonReplyReaderTest, RefusesMoreValuesOrLevelsThanAnAnswerHolds) {
+  const auto zeros = [](std::size_t count) {
+    std::string body = "[";
+    for (std::size_t i = 1; i < count; ++i) body += "0,";
+    return body + "0]";
+  };
+  const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"values at the bound", zeros(MaxReplyValues - 1), nullptr},
+      {"one value more", zeros(MaxReplyValues), "The answer holds more than 100000 values."},
+      {"200,000 values", zeros(200'000), "The answer holds more than 100000 values."},
+      {"levels at the bound", nested(MaxReplyDepth), nullptr},
+      {"one level more", nested(MaxReplyDepth + 1), "The answer is nested deeper than 64 levels."},
+  };
+  for (const Case& c : cases) {
+    if (c.error == nullptr) {
+      EXPECT_NO_THROW(ParseJsonReply(c.body, NoCheck)) << c.name;
+      continue;
+    }
+    try {
+      ParseJsonReply(c.body, NoCheck);
+      ADD_FAILURE() << c.name;
+    } catch (const std::runtime_error& failure) {
+      EXPECT_STREQ(failure.what(), c.error) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Vorkel::Common::Client::Api
