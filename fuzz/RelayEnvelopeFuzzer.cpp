@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/client/HttpResponseModel.h"
+#include "common/client/JsonReplyReader.h"
 #include "tunnel/MessageSendPollResponse.h"
 
 namespace {
@@ -17,8 +19,21 @@ namespace {
 using Envelope =
     Vorkel::Common::Http::HttpResponseModel<Tavri::Tunnel::Shared::Models::MessageSendPollResponse>;
 
+// Texts this long are lifted out of the body, so that short inputs reach that path too.
+constexpr std::size_t MinLiftedText = 2;
+
 // As the API client reads a relay reply body.
 std::optional<Envelope> Read(std::string_view body) {
+  try {
+    return Vorkel::Common::Client::Api::ReadJsonReply<Envelope>(
+        std::string(body), [] {}, MinLiftedText);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// As the JSON library alone reads it: the API client's reader must agree with it on every body.
+std::optional<Envelope> ReadPlainly(std::string_view body) {
   try {
     return nlohmann::json::parse(body).get<Envelope>();
   } catch (const std::exception&) {
@@ -31,7 +46,14 @@ std::string Write(const Envelope& envelope) { return nlohmann::ordered_json(enve
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto envelope = Read(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  const auto envelope = Read(body);
+  const auto plain = ReadPlainly(body);
+  if (envelope.has_value() != plain.has_value() || (envelope && Write(*envelope) != Write(*plain))) {
+    std::fprintf(stderr, "FINDING: the reply reader and the JSON library disagree on %.*s\n",
+                 static_cast<int>(std::min<std::size_t>(size, 200)), reinterpret_cast<const char*>(data));
+    std::abort();
+  }
   if (!envelope) return 0;
   // What the client writes of a reply it accepted must be a reply it accepts again, unchanged.
   const std::string written = Write(*envelope);

@@ -283,13 +283,15 @@ const HostileCase HostileCases[] = {
        return connection.Write(HostileHttpServer::Answer(200, "[\"" + std::string(500'000, 'x')));
      },
      "parse error", 1000ms},
-    // The whole answer is in just before the time-out; reading it takes the exchange past it.
+    // The answer starts just before the time-out; reading its 60 MB, which takes about 0.1 s, takes the
+    // exchange past it.
     {"AnswerReadPastTheTimeOut", Peer::RelaySendPoll,
      [](const auto&, auto& connection, const Places&) {
-       std::this_thread::sleep_for(RequestTimeout - 700ms);
        nlohmann::json envelope = {{"Status", ""}, {"Message", ""}, {"FriendlyMessage", ""}};
        envelope["Data"] = {{"Message", std::string(60'000'000, 'x')}, {"MessageNumber", 0}};
-       return connection.Write(HostileHttpServer::Answer(200, envelope.dump()));
+       const std::string answer = HostileHttpServer::Answer(200, envelope.dump());
+       std::this_thread::sleep_for(RequestTimeout - 20ms);
+       return connection.Write(answer);
      },
      "within", RequestTimeout + 3000ms},
     // A reply just under the cap costs the process less than twice its size, and the time-out ends it on
@@ -300,13 +302,17 @@ const HostileCase HostileCases[] = {
        return Stall(connection);
      },
      "No complete answer came within", RequestTimeout + 500ms, 2 * HugeReplyBytes},
-    // Its parse is what takes the exchange past the time-out; it stops there.
+    // One that comes whole within the time-out is read at little more than its own size.
+    {"HugeReplyReadWhole", Peer::RelaySendPoll,
+     [](const auto&, auto& connection, const Places&) { return WriteHugeReply(connection, 0); }, std::nullopt,
+     RequestTimeout, 2 * HugeReplyBytes},
+    // Its read, the parse of about 0.2 s included, takes the exchange past the time-out; it stops there.
     {"HugeReplyReadPastTheTimeOut", Peer::RelaySendPoll,
      [](const auto&, auto& connection, const Places&) {
-       std::this_thread::sleep_for(RequestTimeout - 600ms);
+       std::this_thread::sleep_for(RequestTimeout - 150ms);
        return WriteHugeReply(connection, 0);
      },
-     "within", RequestTimeout + 500ms},
+     "within", RequestTimeout + 500ms, 2 * HugeReplyBytes},
     {"StreamedBodyBeyondItsCap", Peer::RelayStatus,
      [](const auto&, auto& connection, const Places&) {
        return StreamUnannounced(connection, 50 * 1024 * 1024);

@@ -61,7 +61,7 @@ void to_json(Json& json, const MessageSendPollResponse& response) {
 }
 
 template <class Json>
-void from_json(const Json& json, MessageSendPollResponse& response) {
+void from_json(Json& json, MessageSendPollResponse& response) {
   detail::RequireJsonObject(json, "A send-and-poll response");
   MessageSendPollResponse read;
   read.SetMessage(detail::ReadJsonText(json, "Message"));

@@ -214,8 +214,8 @@ QCoro::Task<HttpResponseMessage> CommonApiClient::ExchangeAsync(
   const std::string host = request.Url.host().toStdString();
   // Held here so that the HTTP client outlives its request even if the caller lets go of it.
   const std::shared_ptr<HttpClient> sender = client ? std::move(client) : ownHttpClient_;
-  const HttpResponseMessage response =
-      co_await sender->SendAsync(std::move(request), std::move(cancellation));
+  // Not const: the answer moves on, and a copy of its body would cost the body's size again.
+  HttpResponseMessage response = co_await sender->SendAsync(std::move(request), std::move(cancellation));
   response.EnsureSuccessStatusCode();
   ResponseCookieSave(response, host);
   co_return response;

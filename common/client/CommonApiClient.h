@@ -1,9 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <exception>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +18,7 @@
 #include "common/client/HttpClient.h"
 #include "common/client/HttpResponseModel.h"
 #include "common/client/ICookieProvider.h"
+#include "common/client/JsonReplyReader.h"
 #include "common/client/JsonSerializerOptions.h"
 #include "common/client/ResponseModel.h"
 #include "common/client/WaitForTask.h"
@@ -142,9 +141,10 @@ class CommonApiClient : public CommonContext {
   QCoro::Task<HttpResponseMessage> PostBodyAsync(QByteArray json, std::string path,
                                                  std::shared_ptr<HttpClient> client);
 
-  // The parse is part of the exchange: an answer read after the request's time-out is a time-out.
+  // The parse is part of the exchange: an answer read after the request's time-out is a time-out. The body is
+  // used up, so that its longest text becomes the envelope's without a copy.
   template <typename Envelope>
-  static Envelope ReadEnvelope(const HttpResponseMessage& response);
+  static Envelope ReadEnvelope(HttpResponseMessage response);
 
   std::shared_ptr<HttpClient> ownHttpClient_;
   std::optional<std::string> baseUrl_;
@@ -154,50 +154,11 @@ class CommonApiClient : public CommonContext {
   std::shared_ptr<CancellationSource> cancelTokenSource_;
 };
 
-// Walks a body for the JSON reader and throws the answer's TimeoutError once its deadline has passed, looked
-// at every CheckBytes, so that the parse of a huge answer ends at the request's time-out rather than after
-// it.
-class DeadlineReader {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-  static constexpr std::size_t CheckBytes = 1 << 20;
-
-  DeadlineReader() = default;
-  DeadlineReader(const char* at, const HttpResponseMessage* response) : at_(at), response_(response) {}
-
-  reference operator*() const { return *at_; }
-  DeadlineReader& operator++() {
-    ++at_;
-    if (++sinceCheck_ == CheckBytes) {
-      sinceCheck_ = 0;
-      response_->EnsureWithinTimeout();
-    }
-    return *this;
-  }
-  DeadlineReader operator++(int) {
-    DeadlineReader before = *this;
-    ++*this;
-    return before;
-  }
-  friend bool operator==(const DeadlineReader& a, const DeadlineReader& b) { return a.at_ == b.at_; }
-
- private:
-  const char* at_ = nullptr;
-  const HttpResponseMessage* response_ = nullptr;
-  std::size_t sinceCheck_ = 0;
-};
-
 template <typename Envelope>
-Envelope CommonApiClient::ReadEnvelope(const HttpResponseMessage& response) {
+Envelope CommonApiClient::ReadEnvelope(HttpResponseMessage response) {
   // A body of JSON null or nothing at all holds no envelope; the reader refuses both like any other bad body.
-  const char* body = response.Body.constData();
-  Envelope envelope = nlohmann::json::parse(DeadlineReader(body, &response),
-                                            DeadlineReader(body + response.Body.size(), &response))
-                          .template get<Envelope>();
+  Envelope envelope =
+      ReadJsonReply<Envelope>(std::move(response.Body), [&response] { response.EnsureWithinTimeout(); });
   response.EnsureWithinTimeout();
   return envelope;
 }
@@ -206,8 +167,8 @@ template <typename T>
 QCoro::Task<Http::HttpResponseModel<T>> CommonApiClient::HttpGetAsync(std::string path,
                                                                       std::shared_ptr<HttpClient> client) {
   try {
-    const HttpResponseMessage body = co_await GetBodyAsync(std::move(path), std::move(client), true);
-    co_return ReadEnvelope<Http::HttpResponseModel<T>>(body);
+    HttpResponseMessage reply = co_await GetBodyAsync(std::move(path), std::move(client), true);
+    co_return ReadEnvelope<Http::HttpResponseModel<T>>(std::move(reply));
   } catch (const std::exception& failure) {
     co_return ExplainException<T>(failure);
   } catch (...) {
@@ -219,8 +180,8 @@ template <typename T>
 QCoro::Task<Http::ResponseModel<T>> CommonApiClient::NpGetAsync(std::string path,
                                                                 std::shared_ptr<HttpClient> client) {
   try {
-    const HttpResponseMessage body = co_await GetBodyAsync(std::move(path), std::move(client), true);
-    co_return ReadEnvelope<Http::ResponseModel<T>>(body);
+    HttpResponseMessage reply = co_await GetBodyAsync(std::move(path), std::move(client), true);
+    co_return ReadEnvelope<Http::ResponseModel<T>>(std::move(reply));
   } catch (const std::exception& failure) {
     co_return NpExplainException<T>(failure);
   } catch (...) {
@@ -241,9 +202,8 @@ QCoro::Task<Http::HttpResponseModel<T>> CommonApiClient::JsonPostAsync(JsonSeria
                                                                        std::shared_ptr<HttpClient> client) {
   QByteArray json = WriteJson(nlohmann::ordered_json(body), options);
   try {
-    const HttpResponseMessage reply =
-        co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
-    co_return ReadEnvelope<Http::HttpResponseModel<T>>(reply);
+    HttpResponseMessage reply = co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
+    co_return ReadEnvelope<Http::HttpResponseModel<T>>(std::move(reply));
   } catch (const std::exception& failure) {
     co_return ExplainException<T>(failure);
   } catch (...) {
@@ -256,9 +216,8 @@ QCoro::Task<Http::ResponseModel<T>> CommonApiClient::NpPostAsync(std::string pat
                                                                  std::shared_ptr<HttpClient> client) {
   QByteArray json = WriteJson(nlohmann::ordered_json(body), JsonSerializerOptions{});
   try {
-    const HttpResponseMessage reply =
-        co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
-    co_return ReadEnvelope<Http::ResponseModel<T>>(reply);
+    HttpResponseMessage reply = co_await PostBodyAsync(std::move(json), std::move(path), std::move(client));
+    co_return ReadEnvelope<Http::ResponseModel<T>>(std::move(reply));
   } catch (const std::exception& failure) {
     co_return NpExplainException<T>(failure);
   } catch (...) {
@@ -269,8 +228,8 @@ QCoro::Task<Http::ResponseModel<T>> CommonApiClient::NpPostAsync(std::string pat
 template <typename T>
 std::optional<T> CommonApiClient::HttpGet(std::string path, std::shared_ptr<HttpClient> client) {
   auto read = [this](std::string path, std::shared_ptr<HttpClient> client) -> QCoro::Task<std::optional<T>> {
-    const HttpResponseMessage body = co_await GetBodyAsync(std::move(path), std::move(client), false);
-    co_return ReadEnvelope<Http::HttpResponseModel<T>>(body).Data();
+    HttpResponseMessage reply = co_await GetBodyAsync(std::move(path), std::move(client), false);
+    co_return ReadEnvelope<Http::HttpResponseModel<T>>(std::move(reply)).TakeData();
   };
   return WaitForTask(read(std::move(path), std::move(client)));
 }

@@ -104,8 +104,9 @@ QCoro::Task<DiscoveryClient::Result> DiscoveryClient::FetchDomainConfigurationAs
     answer.EnsureSuccessStatusCode();
     Proto::TavriConfiguration configuration;
     const std::vector<QByteArray> contentTypes = answer.HeaderValues("Content-Type");
-    configuration.SetTunnelServiceUri(DiscoveryAnswer::ServiceUri(
-        contentTypes.empty() ? std::nullopt : std::optional(contentTypes.front()), answer.Body));
+    configuration.SetTunnelServiceUri(
+        DiscoveryAnswer::ServiceUri(contentTypes.empty() ? std::nullopt : std::optional(contentTypes.front()),
+                                    QByteArray::fromStdString(answer.Body)));
     answer.EnsureWithinTimeout();
     response.SetTavriConfiguration(std::move(configuration));
   } catch (const std::exception& failure) {

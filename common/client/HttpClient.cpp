@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <string>
 
 #include <qcoro/qcoronetworkreply.h>
 #include <QCoreApplication>
@@ -106,15 +107,15 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
 // Moves what the reply holds into the body with no copy between: readAll would first join the pieces that Qt
 // queued, which for a fast sender add up to tens of MiB, into one more buffer. False when the body would grow
 // past maxBytes.
-bool ReadInto(QNetworkReply& reply, QByteArray& body, qint64 maxBytes) {
+bool ReadInto(QNetworkReply& reply, std::string& body, qint64 maxBytes) {
   for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
-    if (body.size() + available > maxBytes) {
+    if (static_cast<qint64>(body.size()) + available > maxBytes) {
       return false;
     }
-    const qsizetype at = body.size();
-    body.resize(at + available);
+    const std::size_t at = body.size();
+    body.resize(at + static_cast<std::size_t>(available));
     const qint64 read = reply.read(body.data() + at, available);
-    body.resize(at + std::max<qint64>(read, 0));
+    body.resize(at + static_cast<std::size_t>(std::max<qint64>(read, 0)));
     if (read <= 0) {
       break;
     }
@@ -235,7 +236,7 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
 
   // The size is checked before the body comes, against the announced size, and as it comes in: the body is
   // taken out of the reply as it arrives, so Qt's buffers never hold more than the latest piece.
-  auto body = std::make_shared<QByteArray>();
+  auto body = std::make_shared<std::string>();
   // An announced size within the bound is taken at its word for the buffer: growing by doubling would hold
   // the old and the new buffer at once, near twice the body, and copy it each time.
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
@@ -246,7 +247,7 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
                      }
                      if (announced.toLongLong() > maxBytes) {
                        abandon(Abandonment::Reason::Refused, TooLargeText(maxBytes));
-                     } else if (announced.toLongLong() > body->capacity()) {
+                     } else if (announced.toLongLong() > static_cast<qint64>(body->capacity())) {
                        body->reserve(announced.toLongLong());
                      }
                    });

@@ -35,7 +35,8 @@ struct HttpResponseMessage {
   int StatusCode = 0;
   QByteArray ReasonPhrase;
   QList<QPair<QByteArray, QByteArray>> Headers;
-  QByteArray Body;
+  // A standard string, so that a reader can take its buffer over for a text of the body.
+  std::string Body;
   // When the request's time-out runs out. Reading the body is part of the exchange: whoever parses it checks
   // the time with EnsureWithinTimeout afterwards.
   std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();

@@ -29,7 +29,7 @@ void to_json(Json& json, const HttpResponseModel<T>& result) {
 }
 
 template <class Json, typename T>
-void from_json(const Json& json, HttpResponseModel<T>& result) {
+void from_json(Json& json, HttpResponseModel<T>& result) {
   detail::ReadResultWithData(json, result);
 }
 

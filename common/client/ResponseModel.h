@@ -96,7 +96,7 @@ requires(!std::is_void_v<T>) void to_json(Json& json, const ResponseModel<T>& re
 }
 
 template <class Json, typename T>
-requires(!std::is_void_v<T>) void from_json(const Json& json, ResponseModel<T>& result) {
+requires(!std::is_void_v<T>) void from_json(Json& json, ResponseModel<T>& result) {
   detail::ReadResultWithData(json, result);
 }
 

@@ -32,10 +32,10 @@ inline bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
 
 // Services do not agree on the letter case of member names, so members are matched without regard to case.
 // When several members match, the last one wins, as it would for a reader that assigns members as it meets
-// them.
+// them. Json may be const.
 template <class Json>
-const Json* FindJsonMember(const Json& object, std::string_view name) {
-  const Json* found = nullptr;
+Json* FindJsonMember(Json& object, std::string_view name) {
+  Json* found = nullptr;
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (EqualsIgnoringCase(it.key(), name)) {
       found = &it.value();
@@ -52,9 +52,11 @@ void RequireJsonObject(const Json& json, std::string_view what) {
   }
 }
 
+// A document the caller hands over non-const is read for the last time: its text moves out rather than being
+// copied, which for a long one is most of a reply's size.
 template <class Json>
-std::optional<std::string> ReadJsonText(const Json& object, std::string_view name) {
-  const Json* member = FindJsonMember(object, name);
+std::optional<std::string> ReadJsonText(Json& object, std::string_view name) {
+  Json* member = FindJsonMember(object, name);
   if (member == nullptr || member->is_null()) {
     return std::nullopt;
   }
@@ -62,7 +64,11 @@ std::optional<std::string> ReadJsonText(const Json& object, std::string_view nam
     throw std::invalid_argument("The member '" + std::string(name) + "' must be a text or null, but is " +
                                 member->type_name() + ".");
   }
-  return member->template get<std::string>();
+  if constexpr (std::is_const_v<Json>) {
+    return member->template get<std::string>();
+  } else {
+    return std::move(member->template get_ref<std::string&>());
+  }
 }
 
 template <class Json>
@@ -78,7 +84,7 @@ void WriteResultTexts(Json& json, const Result& result) {
 }
 
 template <class Json, class Result>
-void ReadResultTexts(const Json& json, Result& result) {
+void ReadResultTexts(Json& json, Result& result) {
   result.SetStatus(ReadJsonText(json, "Status"));
   result.SetMessage(ReadJsonText(json, "Message"));
   result.SetFriendlyMessage(ReadJsonText(json, "FriendlyMessage"));
@@ -104,20 +110,34 @@ void WriteResultWithData(Json& json, const Result& result) {
   WriteResultTexts(json, result);
 }
 
-// The whole result is read before the target is touched, so a failed read leaves the target as it was.
+// A payload with a reader of its own is read from the document as it was handed over, so that a non-const one
+// gives up its texts to the payload.
+template <class Payload, class Json>
+Payload ReadPayload(Json& json) {
+  if constexpr (!std::is_const_v<Json> && requires(Payload & payload) { from_json(json, payload); }) {
+    Payload payload;
+    from_json(json, payload);
+    return payload;
+  } else {
+    return json.template get<Payload>();
+  }
+}
+
+// The whole result is read before the target is touched, so a failed read leaves the target as it was. A
+// non-const json is drained.
 template <class Json, class Result>
-void ReadResultWithData(const Json& json, Result& result) {
+void ReadResultWithData(Json& json, Result& result) {
   RequireJsonObject(json, "A result");
   Result read;
   ReadResultTexts(json, read);
-  const Json* data = FindJsonMember(json, "Data");
+  Json* data = FindJsonMember(json, "Data");
   if (data != nullptr && !data->is_null()) {
     using Payload = typename std::remove_cvref_t<decltype(read.Data())>::value_type;
     try {
       if constexpr (HasOptionalJsonForm<Json, Payload>) {
         read.SetData(data->template get<std::optional<Payload>>());
       } else {
-        read.SetData(data->template get<Payload>());
+        read.SetData(ReadPayload<Payload>(*data));
       }
     } catch (const typename Json::exception& failure) {
       // The JSON library's own messages do not say where in the reply the fault was.
