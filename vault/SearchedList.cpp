@@ -35,7 +35,7 @@ bool IsKnown(SortBy order) {
                                       " is not known.");
 }
 
-// How many rows ahead a search asks for the texts, so that they are in the cache when it reaches them.
+// How many hits ahead a search asks for the entries, so that they are in the cache when it reaches them.
 constexpr size_t kPrefetchAhead = 16;
 
 // The six orders over any kind of key: the collation keys of two items, or their ranks.
@@ -182,11 +182,10 @@ ResponseModel<> SearchedList::Search() {
   // The matches are found first and kept aside, so that a pattern that turns out too complex changes nothing.
   pattern.StartSearch(allItems_.size());
   hits_.clear();
-  // Every match until the search is complete, in blocks that go back as soon as it is: the sort that follows
-  // a search then has their room.
-  SearchPattern::MatchBuffer matchBuffer;
+  auto& matchBuffer = matchBuffer_;
+  matchBuffer.clear();
   // Every empty text gives the same matches; many user names and notes are empty.
-  SearchPattern::MatchBuffer inEmptyText;
+  TextMatches inEmptyText;
   if (!pattern.IsEmpty() && !pattern.FindAllInValidUtf8({}, inEmptyText)) {
     return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   }
@@ -199,10 +198,6 @@ ResponseModel<> SearchedList::Search() {
   };
   bool complete = true;
   for (size_t i = 0; i < index_.Size(); ++i) {
-    if (i + kPrefetchAhead < index_.Size()) {
-      const auto& ahead = index_[i + kPrefetchAhead];
-      if (!narrowing || ahead.missedSearch != searchCount_) index_.Prefetch(ahead);
-    }
     const auto& row = index_[i];
     if (!row.info) continue;
     if (narrowing && row.missedSearch == searchCount_) continue;
@@ -243,6 +238,7 @@ ResponseModel<> SearchedList::Search() {
   results_.clear();
   resultRows_.clear();
   auto hit = hits_.begin();
+  size_t taken = 0;
   // Only the entries that match, and those that the last search linked, are reached through their pointers.
   for (size_t i = 0; i < index_.Size(); ++i) {
     auto& row = index_[i];
@@ -279,12 +275,11 @@ ResponseModel<> SearchedList::Search() {
     if (linked.owner_before(searched) || searched.owner_before(linked)) entry.SetSearchedItem(searched);
     entry.listed_ = searched.get();
     row.linked = true;
-    // The entry's matches are the first ones left: they are taken off, and the buffer gives back its blocks
-    // as the entries take their copies.
-    const auto first = matchBuffer.begin();
-    const auto last = first + static_cast<ptrdiff_t>(size_t{hit->username} + hit->notes + hit->name);
-    searched->SetMatches(first, last, hit->username, hit->notes);
-    matchBuffer.erase(first, last);
+    // The entry's matches are the first ones not taken yet.
+    const auto first = matchBuffer.begin() + static_cast<ptrdiff_t>(taken);
+    taken += size_t{hit->username} + hit->notes + hit->name;
+    searched->SetMatches(first, matchBuffer.begin() + static_cast<ptrdiff_t>(taken), hit->username,
+                         hit->notes);
     results.push_back(std::move(searched));
     resultRows_.push_back(static_cast<uint32_t>(i));
     ++hit;
