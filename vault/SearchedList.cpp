@@ -1,6 +1,7 @@
 #include "vault/SearchedList.h"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 #include "common/proto/Errors.h"
@@ -127,6 +128,30 @@ struct RankKeys {
   bool SameType(const RankKeys& other) const { return typeId == other.typeId; }
   UtcDateTime Created() const { return created; }
 };
+
+// The positions of the keys in the order given, equal keys in the order they came.
+std::vector<size_t> SortedPositions(SortBy order, std::vector<RankKeys> keyed) {
+  std::vector<size_t> positions(keyed.size());
+  if (order == SortBy::ResourceNameAsc || order == SortBy::ResourceNameDesc) {
+    // One rank decides: counted into place in two passes, where comparing sorts of many results took longer.
+    uint32_t top = 0;
+    for (const auto& keys : keyed) top = std::max(top, keys.nameThenUsername);
+    const bool descending = order == SortBy::ResourceNameDesc;
+    const auto bucket = [&](const RankKeys& keys) {
+      return descending ? top - keys.nameThenUsername : keys.nameThenUsername;
+    };
+    std::vector<size_t> starts(size_t{top} + 2, 0);
+    for (const auto& keys : keyed) ++starts[bucket(keys) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    for (const auto& keys : keyed) positions[starts[bucket(keys)]++] = keys.position;
+    return positions;
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [order](const RankKeys& a, const RankKeys& b) { return CompareBy(order, a, b) < 0; });
+  std::transform(keyed.begin(), keyed.end(), positions.begin(),
+                 [](const RankKeys& keys) { return keys.position; });
+  return positions;
+}
 
 }  // namespace
 
@@ -312,16 +337,15 @@ void SearchedList::Sort() {
           {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId, i});
     }
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [order](const RankKeys& a, const RankKeys& b) { return CompareBy(order, a, b) < 0; });
+  const std::vector<size_t> positions = SortedPositions(order, std::move(keyed));
   std::vector<std::shared_ptr<SearchedItem>> sorted;
   sorted.reserve(results_.size());
-  for (const auto& keys : keyed) sorted.push_back(std::move(results_[keys.position]));
+  for (const size_t position : positions) sorted.push_back(std::move(results_[position]));
   results_ = std::move(sorted);
   if (resultRowsExact_) {
     std::vector<uint32_t> rows;
-    rows.reserve(keyed.size());
-    for (const auto& keys : keyed) rows.push_back(resultRows_[keys.position]);
+    rows.reserve(positions.size());
+    for (const size_t position : positions) rows.push_back(resultRows_[position]);
     resultRows_ = std::move(rows);
   }
   sorted_ = true;
