@@ -169,8 +169,9 @@ Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
 VaultFiles::OpenFolder::OpenFolder(const fs::path& folder)
     : folder_(folder), descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (descriptor_ < 0) {
-    throw VaultFileError(folder.string(), "Could not open the vault folder '" + folder.string() +
-                                              "': " + std::strerror(errno) + ".");
+    const std::string why = std::strerror(errno);
+    throw VaultFileError(folder.string(),
+                         "Could not open the vault folder '" + folder.string() + "': " + why + ".");
   }
 }
 

@@ -98,8 +98,12 @@ void DurableFiles::ReadRegularFileAt(int folder, const std::string& name, Bytes&
                                      const std::function<std::filesystem::path()>& shownPath) {
   FileDescriptor file(
       ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
-  if (file.Get() < 0 && errno == ELOOP) FailNotRegular(shownPath());
-  if (file.Get() < 0) Fail(shownPath(), "read", errno);
+  if (file.Get() < 0) {
+    // Read before the path is made, which may change it.
+    const int error = errno;
+    if (error == ELOOP) FailNotRegular(shownPath());
+    Fail(shownPath(), "read", error);
+  }
   ReadOpenRegularFile(file.Get(), content, maxBytes, limitHolder, shownPath);
 }
 
@@ -107,7 +111,11 @@ void DurableFiles::ReadOpenRegularFile(int file, Bytes& content, std::uintmax_t 
                                        std::string_view limitHolder,
                                        const std::function<std::filesystem::path()>& shownPath) {
   struct stat status {};
-  if (::fstat(file, &status) != 0) Fail(shownPath(), "read", errno);
+  const auto fail = [&] {
+    const int error = errno;
+    Fail(shownPath(), "read", error);
+  };
+  if (::fstat(file, &status) != 0) fail();
   if (!S_ISREG(status.st_mode)) FailNotRegular(shownPath());
   const auto tooLarge = [&] {
     const std::string path = shownPath().string();
@@ -128,7 +136,7 @@ void DurableFiles::ReadOpenRegularFile(int file, Bytes& content, std::uintmax_t 
     }
     const ssize_t result = ::read(file, content.data() + filled, content.size() - filled);
     if (result < 0 && errno == EINTR) continue;
-    if (result < 0) Fail(shownPath(), "read", errno);
+    if (result < 0) fail();
     if (result == 0) break;
     filled += static_cast<size_t>(result);
   }
