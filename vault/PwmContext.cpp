@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -38,9 +39,16 @@ using Vorkel::Common::Proto::CryptoKey;
 using Vorkel::Common::Proto::ProtoBase;
 
 constexpr size_t kFolderKeyLength = 32;
-// Item files are read and decrypted by at most this many worker tasks at a time: reading many small files is
-// mostly work in the kernel, where more workers contend for the same folder instead of adding speed.
-constexpr size_t kMaxReadTasks = 4;
+// Item files are read and decrypted by one worker task per processor, at most this many at a time: reading
+// many small files is mostly work in the kernel, where beyond that more workers contend for the same folder
+// instead of adding speed.
+constexpr size_t kMaxReadTasks = 8;
+constexpr size_t kMinReadTasks = 2;
+
+size_t ReadTasks() {
+  return std::clamp<size_t>(static_cast<size_t>(std::max(QThread::idealThreadCount(), 1)), kMinReadTasks,
+                            kMaxReadTasks);
+}
 // The files are split into shares of at least this many, up to kSharesPerTask for each task, so that the list
 // takes in one share while the workers read the next ones.
 constexpr size_t kMinItemsPerShare = 512;
@@ -69,18 +77,21 @@ struct ItemRead {
 // Reads, decrypts and parses the item files of these names in the folder (its path given as a prefix that
 // ends with a separator) into new items, with the keys that the list sorts them by; runs on a worker.
 std::vector<ItemRead> ReadItemFiles(const VaultFiles::ItemFileNames& names, size_t begin, size_t end,
+                                    const VaultFiles::OpenFolder& folder,
                                     const std::shared_ptr<const std::string>& folderPrefix,
                                     CryptoKey folderKey, QLocale locale) {
   WipedOnExit wipeKey(folderKey);
   const QCollator collator(locale);
   std::vector<ItemRead> items;
   items.reserve(end - begin);
+  // One buffer for every file of the share: the files are encrypted, so it holds nothing to wipe.
+  Bytes content;
+  std::string name;
   for (size_t at = begin; at < end; ++at) {
-    const std::string_view name = names[at];
-    const fs::path path = *folderPrefix + std::string(name);
+    name = names[at];
     try {
-      const auto encrypted = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(
-          VaultFiles::ReadWholeFile(path));
+      folder.ReadFile(name, content);
+      const auto encrypted = Vorkel::Common::Proto::Create<Vorkel::Common::Proto::SymEncryptedBytes>(content);
       Bytes plaintext = CryptoUtils::SymDecrypt(encrypted, folderKey);
       WipedOnExit wipePlaintext(plaintext);
       auto info = std::make_shared<ResourceInfo>();
@@ -92,9 +103,9 @@ std::vector<ItemRead> ReadItemFiles(const VaultFiles::ItemFileNames& names, size
     } catch (const VaultFileError&) {
       throw;
     } catch (const std::exception& failure) {
-      throw VaultFileError(path.string(), "Could not open the item file '" + path.string() +
-                                              "': it is damaged or not of this folder (" + failure.what() +
-                                              ").");
+      const std::string path = *folderPrefix + name;
+      throw VaultFileError(path, "Could not open the item file '" + path +
+                                     "': it is damaged or not of this folder (" + failure.what() + ").");
     }
   }
   // In the list's name order, so that the list ranks the batches by merging them, which takes a fraction of
@@ -117,7 +128,7 @@ PwmContext::PwmContext(UserInteraction* ui, std::shared_ptr<KeyStore> keyStore,
       sessionRunner_(*this),
       envelopes_(keyOperations ? *keyOperations : sessionRunner_, std::string(VaultNames::kAppName)),
       folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")) {
-  readers_.setMaxThreadCount(static_cast<int>(kMaxReadTasks));
+  readers_.setMaxThreadCount(static_cast<int>(ReadTasks()));
 }
 
 QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPath, std::string keywords,
@@ -162,17 +173,18 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
   const CryptoKey& folderKey = *folder->FolderKey();
   // As the listing names the files.
   const auto folderPrefix = std::make_shared<const std::string>((fs::path(folderPath) / "").string());
-  const size_t shares =
-      std::clamp<size_t>(names.Size() / kMinItemsPerShare, 1, kMaxReadTasks * kSharesPerTask);
+  const VaultFiles::OpenFolder itemFolder(folderPath);
+  const size_t shares = std::clamp<size_t>(names.Size() / kMinItemsPerShare, 1, ReadTasks() * kSharesPerTask);
   std::vector<QCoro::Task<std::vector<ItemRead>>> batches;
-  // The names outlive every task: all of them are awaited below. The pool runs the shares in the order
-  // started, kMaxReadTasks at a time.
+  // The names and the open folder outlive every task: all of them are awaited below. The pool runs the shares
+  // in the order started, ReadTasks() at a time.
   for (size_t share = 0; share < shares; ++share) {
     const size_t start = names.Size() * share / shares;
     const size_t end = names.Size() * (share + 1) / shares;
     batches.push_back(RunOnWorker(
-        [&names, start, end, folderPrefix, folderKey, locale = list->CollationLocale()]() mutable {
-          return ReadItemFiles(names, start, end, folderPrefix, std::move(folderKey), locale);
+        [&names, &itemFolder, start, end, folderPrefix, folderKey,
+         locale = list->CollationLocale()]() mutable {
+          return ReadItemFiles(names, start, end, itemFolder, folderPrefix, std::move(folderKey), locale);
         },
         &readers_));
   }

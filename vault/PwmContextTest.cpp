@@ -356,6 +356,7 @@ TEST_F(PwmContextTest, SpecialEntriesFailTheOpenWithTheirName) {
       {"item entry that is a dangling link", stray, link(data_ / "nowhere")},
       {"item entry that is a FIFO", stray, fifo},
       {"item entry linked to /dev/zero", stray, link("/dev/zero")},
+      {"item entry linked to another item's file", stray, link(VaultFiles::ListItemFiles(data_).front())},
   };
   // Names and sizes, without reading the entries themselves.
   const auto listing = [this] {

@@ -90,16 +90,6 @@ SearchIndex::Row SearchIndex::Make(const ResourceInfo* info) {
   if (username.size() > kLongest || notes.size() > kLongest || name.size() > kLongest) {
     throw std::length_error("The text is too long.");
   }
-  if (IsValidUtf8(username) && IsValidUtf8(notes) && IsValidUtf8(name)) {
-    row.username = username.data();
-    row.notes = notes.data();
-    row.name = name.data();
-    row.usernameLength = static_cast<uint32_t>(username.size());
-    row.notesLength = static_cast<uint32_t>(notes.size());
-    row.nameLength = static_cast<uint32_t>(name.size());
-    return row;
-  }
-  row.repaired = true;
   row.offset = texts_.size();
   row.usernameLength = Store(username);
   row.notesLength = Store(notes);
@@ -113,7 +103,7 @@ void SearchIndex::Append(const ResourceInfo* info) { rows_.push_back(Make(info))
 
 void SearchIndex::Refresh(size_t at, const ResourceInfo* info) {
   auto& row = rows_[at];
-  if (row.repaired) unused_ += row.usernameLength + row.notesLength + row.nameLength;
+  unused_ += row.usernameLength + row.notesLength + row.nameLength;
   const bool linked = row.linked;
   row = Make(info);
   row.linked = linked;
@@ -122,7 +112,7 @@ void SearchIndex::Refresh(size_t at, const ResourceInfo* info) {
 
 void SearchIndex::Erase(size_t at) {
   const auto& row = rows_[at];
-  if (row.repaired) unused_ += row.usernameLength + row.notesLength + row.nameLength;
+  unused_ += row.usernameLength + row.notesLength + row.nameLength;
   rows_.erase(rows_.begin() + static_cast<ptrdiff_t>(at));
   CompactIfWasteful();
 }
@@ -142,7 +132,6 @@ void SearchIndex::CompactIfWasteful() {
   std::string live;
   live.reserve(texts_.size() - unused_);
   for (auto& row : rows_) {
-    if (!row.repaired) continue;
     const size_t length = row.usernameLength + row.notesLength + row.nameLength;
     const size_t offset = live.size();
     live.append(texts_, row.offset, length);

@@ -11,30 +11,26 @@ namespace Tavri::App::PasswordManager::Client {
 class ResourceInfo;
 
 // Where the item list finds the texts that it searches (user name, notes, name) of every item, with one row
-// per item in the list's order. A row points straight at its record's texts, so that a keystroke reads them
-// without reaching each through its item, record and string (a cache miss at every step in a large folder),
-// and a folder holds its texts once. Every text that a row gives is valid UTF-8: a record's text that is not
-// is kept in the index's own block as it reads once decoded, as the page shows it, so that the matcher need
-// not check the texts again at every search.
+// per item in the list's order. The texts of all rows lie one after another in one block, in the rows'
+// order, so that a keystroke's search reads them as one stream instead of waiting for each item's record
+// and strings scattered in memory (in a large folder, most of a search for a common letter); a folder of
+// 10,000 items gives a few megabytes for it. Every text in the block is valid UTF-8: a record's text that is
+// not is kept as it reads once decoded, as the page shows it, so that the matcher need not check the texts
+// again at every search.
 //
 // The rows say which record and revision they were made from; the list compares them with its items when
-// any record may have changed, and makes a row afresh before reading it once its record has changed (the
-// record's texts may have moved).
+// any record may have changed, and makes a row afresh before reading it once its record has changed.
 class SearchIndex {
  public:
   struct Row {
     // Null for a list entry without an item, which is never searched.
     const ResourceInfo* info = nullptr;
     uint64_t revision = 0;
-    // The texts in the record, unless repaired: then they lie one after another from offset in the block.
-    const char* username = nullptr;
-    const char* notes = nullptr;
-    const char* name = nullptr;
+    // The row's texts lie one after another from offset in the block.
     size_t offset = 0;
     uint32_t usernameLength = 0;
     uint32_t notesLength = 0;
     uint32_t nameLength = 0;
-    bool repaired = false;
     // The list's own marks: the search that last found no match in the texts (a later search for a longer
     // plain text need not look again), and whether the entry holds a link that a search set.
     bool linked = false;
@@ -55,25 +51,12 @@ class SearchIndex {
   // True when the row was made from this record at its current revision.
   static bool IsCurrent(const Row& row, const ResourceInfo* info);
 
-  std::string_view Username(const Row& row) const {
-    return row.repaired ? Text(row.offset, row.usernameLength)
-                        : std::string_view(row.username, row.usernameLength);
-  }
+  std::string_view Username(const Row& row) const { return Text(row.offset, row.usernameLength); }
   std::string_view Notes(const Row& row) const {
-    return row.repaired ? Text(row.offset + row.usernameLength, row.notesLength)
-                        : std::string_view(row.notes, row.notesLength);
+    return Text(row.offset + row.usernameLength, row.notesLength);
   }
   std::string_view Name(const Row& row) const {
-    return row.repaired ? Text(row.offset + row.usernameLength + row.notesLength, row.nameLength)
-                        : std::string_view(row.name, row.nameLength);
-  }
-  // Asks the processor for the start of a row's texts ahead of their search, which then need not wait for
-  // memory at each item.
-  void Prefetch(const Row& row) const {
-    if (row.repaired) return;
-    __builtin_prefetch(row.username);
-    __builtin_prefetch(row.notes);
-    __builtin_prefetch(row.name);
+    return Text(row.offset + row.usernameLength + row.notesLength, row.nameLength);
   }
 
   static bool IsValidUtf8(std::string_view text);
@@ -86,7 +69,7 @@ class SearchIndex {
   // Copies the live texts into a new block once most of the block is texts of earlier revisions.
   void CompactIfWasteful();
 
-  // The repaired texts of the rows whose record's texts are not valid UTF-8.
+  // Every row's texts, and those of rows made afresh or erased since the last compaction.
   std::string texts_;
   std::vector<Row> rows_;
   // Bytes of texts_ that no row uses any more.

@@ -70,13 +70,6 @@ TEST(SearchIndexTest, RowsReadTheirItemsTextsThroughEveryChange) {
       EXPECT_EQ(index.Username(row), Decoded(items[i]->Username())) << step << " " << i;
       EXPECT_EQ(index.Notes(row), Decoded(items[i]->Notes())) << step << " " << i;
       EXPECT_EQ(index.Name(row), Decoded(items[i]->Name())) << step << " " << i;
-      // Valid texts are read where the record holds them, not copied.
-      if (SearchIndex::IsValidUtf8(items[i]->Username()) && SearchIndex::IsValidUtf8(items[i]->Notes()) &&
-          SearchIndex::IsValidUtf8(items[i]->Name())) {
-        EXPECT_EQ(index.Username(row).data(), items[i]->Username().data()) << step << " " << i;
-        EXPECT_EQ(index.Notes(row).data(), items[i]->Notes().data()) << step << " " << i;
-        EXPECT_EQ(index.Name(row).data(), items[i]->Name().data()) << step << " " << i;
-      }
     }
   };
   const std::vector<std::pair<std::string, std::function<void()>>> steps{

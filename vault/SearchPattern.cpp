@@ -241,13 +241,6 @@ bool SearchPattern::FindAllInValidUtf8(std::string_view text, TextMatches& match
   return FindAllValid(text, matches, true) == Outcome::Done;
 }
 
-bool SearchPattern::FindAllInValidUtf8(std::string_view text, MatchBuffer& matches) const {
-  RefuseLongerThanMatchesCount(text);
-  if (!compiled_) return true;
-  if (PastDeadline()) return false;
-  return FindAllValid(text, matches, true) == Outcome::Done;
-}
-
 bool SearchPattern::IsFoldedAsciiMatch(std::string_view text) const {
   return foldedAscii_ && (!matchesBeyondAscii_ || IsAscii(text));
 }

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,12 +45,6 @@ class SearchPattern {
   bool FindAll(std::string_view text, TextMatches& matches) const;
   // The same for a text known to be valid UTF-8, which the matcher then need not check.
   bool FindAllInValidUtf8(std::string_view text, TextMatches& matches) const;
-
-  // Grows in blocks: a search of a large list keeps every match until it is complete, and a growing array
-  // would hold up to twice that and briefly three times.
-  using MatchBuffer = std::deque<TextMatch>;
-  // The same as FindAllInValidUtf8, into a buffer for a whole search.
-  bool FindAllInValidUtf8(std::string_view text, MatchBuffer& matches) const;
 
   static constexpr std::string_view kTooComplexText =
       "The search pattern is too complex: matching it takes too long. Simplify it, for example by avoiding "

@@ -1,6 +1,7 @@
 #include "vault/SearchedList.h"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 #include "common/proto/Errors.h"
@@ -35,7 +36,7 @@ bool IsKnown(SortBy order) {
                                       " is not known.");
 }
 
-// How many rows ahead a search asks for the texts, so that they are in the cache when it reaches them.
+// How many hits ahead a search asks for the entries, so that they are in the cache when it reaches them.
 constexpr size_t kPrefetchAhead = 16;
 
 // The six orders over any kind of key: the collation keys of two items, or their ranks.
@@ -128,6 +129,30 @@ struct RankKeys {
   UtcDateTime Created() const { return created; }
 };
 
+// The positions of the keys in the order given, equal keys in the order they came.
+std::vector<size_t> SortedPositions(SortBy order, std::vector<RankKeys> keyed) {
+  std::vector<size_t> positions(keyed.size());
+  if (order == SortBy::ResourceNameAsc || order == SortBy::ResourceNameDesc) {
+    // One rank decides: counted into place in two passes, where comparing sorts of many results took longer.
+    uint32_t top = 0;
+    for (const auto& keys : keyed) top = std::max(top, keys.nameThenUsername);
+    const bool descending = order == SortBy::ResourceNameDesc;
+    const auto bucket = [&](const RankKeys& keys) {
+      return descending ? top - keys.nameThenUsername : keys.nameThenUsername;
+    };
+    std::vector<size_t> starts(size_t{top} + 2, 0);
+    for (const auto& keys : keyed) ++starts[bucket(keys) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    for (const auto& keys : keyed) positions[starts[bucket(keys)]++] = keys.position;
+    return positions;
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [order](const RankKeys& a, const RankKeys& b) { return CompareBy(order, a, b) < 0; });
+  std::transform(keyed.begin(), keyed.end(), positions.begin(),
+                 [](const RankKeys& keys) { return keys.position; });
+  return positions;
+}
+
 }  // namespace
 
 SearchedList::SearchedList() : collator_(QLocale()), emptyTexts_(MakeTexts(nullptr)) {}
@@ -182,11 +207,10 @@ ResponseModel<> SearchedList::Search() {
   // The matches are found first and kept aside, so that a pattern that turns out too complex changes nothing.
   pattern.StartSearch(allItems_.size());
   hits_.clear();
-  // Every match until the search is complete, in blocks that go back as soon as it is: the sort that follows
-  // a search then has their room.
-  SearchPattern::MatchBuffer matchBuffer;
+  auto& matchBuffer = matchBuffer_;
+  matchBuffer.clear();
   // Every empty text gives the same matches; many user names and notes are empty.
-  SearchPattern::MatchBuffer inEmptyText;
+  TextMatches inEmptyText;
   if (!pattern.IsEmpty() && !pattern.FindAllInValidUtf8({}, inEmptyText)) {
     return ResponseModel<>::ErrorResponse(std::string(SearchPattern::kTooComplexText));
   }
@@ -199,10 +223,6 @@ ResponseModel<> SearchedList::Search() {
   };
   bool complete = true;
   for (size_t i = 0; i < index_.Size(); ++i) {
-    if (i + kPrefetchAhead < index_.Size()) {
-      const auto& ahead = index_[i + kPrefetchAhead];
-      if (!narrowing || ahead.missedSearch != searchCount_) index_.Prefetch(ahead);
-    }
     const auto& row = index_[i];
     if (!row.info) continue;
     if (narrowing && row.missedSearch == searchCount_) continue;
@@ -243,6 +263,7 @@ ResponseModel<> SearchedList::Search() {
   results_.clear();
   resultRows_.clear();
   auto hit = hits_.begin();
+  size_t taken = 0;
   // Only the entries that match, and those that the last search linked, are reached through their pointers.
   for (size_t i = 0; i < index_.Size(); ++i) {
     auto& row = index_[i];
@@ -279,12 +300,11 @@ ResponseModel<> SearchedList::Search() {
     if (linked.owner_before(searched) || searched.owner_before(linked)) entry.SetSearchedItem(searched);
     entry.listed_ = searched.get();
     row.linked = true;
-    // The entry's matches are the first ones left: they are taken off, and the buffer gives back its blocks
-    // as the entries take their copies.
-    const auto first = matchBuffer.begin();
-    const auto last = first + static_cast<ptrdiff_t>(size_t{hit->username} + hit->notes + hit->name);
-    searched->SetMatches(first, last, hit->username, hit->notes);
-    matchBuffer.erase(first, last);
+    // The entry's matches are the first ones not taken yet.
+    const auto first = matchBuffer.begin() + static_cast<ptrdiff_t>(taken);
+    taken += size_t{hit->username} + hit->notes + hit->name;
+    searched->SetMatches(first, matchBuffer.begin() + static_cast<ptrdiff_t>(taken), hit->username,
+                         hit->notes);
     results.push_back(std::move(searched));
     resultRows_.push_back(static_cast<uint32_t>(i));
     ++hit;
@@ -317,16 +337,15 @@ void SearchedList::Sort() {
           {texts.created, texts.nameRank, texts.nameThenUsernameRank, texts.typeRank, texts.typeId, i});
     }
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [order](const RankKeys& a, const RankKeys& b) { return CompareBy(order, a, b) < 0; });
+  const std::vector<size_t> positions = SortedPositions(order, std::move(keyed));
   std::vector<std::shared_ptr<SearchedItem>> sorted;
   sorted.reserve(results_.size());
-  for (const auto& keys : keyed) sorted.push_back(std::move(results_[keys.position]));
+  for (const size_t position : positions) sorted.push_back(std::move(results_[position]));
   results_ = std::move(sorted);
   if (resultRowsExact_) {
     std::vector<uint32_t> rows;
-    rows.reserve(keyed.size());
-    for (const auto& keys : keyed) rows.push_back(resultRows_[keys.position]);
+    rows.reserve(positions.size());
+    for (const size_t position : positions) rows.push_back(resultRows_[position]);
     resultRows_ = std::move(rows);
   }
   sorted_ = true;

@@ -163,6 +163,10 @@ class SearchedList {
   bool ranksStale_ = true;
   // Reused by every search.
   std::vector<Hit> hits_;
+  // Every match of a search until it is complete, in the order of hits_: one block that the next search
+  // fills again, so it holds the room of the most matches that a search found, no more than the result
+  // entries hold themselves.
+  TextMatches matchBuffer_;
   mutable SearchTexts emptyTexts_;
   // Raised whenever an item's texts are made again, so that the ranks are made again before the next sort.
   mutable uint64_t textsGeneration_ = 1;

@@ -105,6 +105,35 @@ TEST_F(SearchedListTest, SixOrders) {
   }
 }
 
+// Entries that a name order cannot tell apart keep the order that the list had before, whichever way round
+// the names go: here the order of an earlier sort by date, which differs from the order of addition.
+TEST_F(SearchedListTest, NameOrdersKeepTheListsOrderAmongEqualNames) {
+  Fill({
+      {.id = "t1", .name = "same", .username = "u", .createdMinute = 3},
+      {.id = "x", .name = "other", .username = "u", .createdMinute = 4},
+      {.id = "t2", .name = "same", .username = "u", .createdMinute = 2},
+      {.id = "y", .name = "zeta", .createdMinute = 0},
+      {.id = "t3", .name = "same", .username = "u", .createdMinute = 1},
+  });
+  const std::vector<std::pair<SortBy, std::vector<std::string>>> steps{
+      {SortBy::CreateDateAsc, {"y", "t3", "t2", "t1", "x"}},
+      {SortBy::ResourceNameAsc, {"x", "t3", "t2", "t1", "y"}},
+      {SortBy::ResourceNameDesc, {"y", "t3", "t2", "t1", "x"}},
+      {SortBy::CreateDateDesc, {"x", "t1", "t2", "t3", "y"}},
+      {SortBy::ResourceNameDesc, {"y", "t1", "t2", "t3", "x"}},
+  };
+  for (const auto& [order, expected] : steps) {
+    list_.SearchCriteria().SortBy = order;
+    list_.Sort();
+    EXPECT_EQ(ResultIds(), expected) << static_cast<int>(order);
+  }
+  // A search leaves the matching entries in the list's order of addition.
+  list_.SearchCriteria().Keywords = "same";
+  list_.SearchCriteria().SortBy = SortBy::ResourceNameDesc;
+  ASSERT_TRUE(list_.SearchAndSort().IsSuccess());
+  EXPECT_EQ(ResultIds(), (std::vector<std::string>{"t1", "t2", "t3"}));
+}
+
 TEST_F(SearchedListTest, ComparersAndTheirTies) {
   Fill({
       {.id = "same1", .name = "n", .username = "u", .type = "t"},

@@ -166,6 +166,24 @@ Vorkel::Common::Bytes VaultFiles::ReadWholeFile(const fs::path& path) {
   return AsVaultFileError([&] { return DurableFiles::ReadRegularFile(path, kMaxFileSize, "a vault file"); });
 }
 
+VaultFiles::OpenFolder::OpenFolder(const fs::path& folder)
+    : folder_(folder), descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (descriptor_ < 0) {
+    const std::string why = std::strerror(errno);
+    throw VaultFileError(folder.string(),
+                         "Could not open the vault folder '" + folder.string() + "': " + why + ".");
+  }
+}
+
+VaultFiles::OpenFolder::~OpenFolder() { ::close(descriptor_); }
+
+void VaultFiles::OpenFolder::ReadFile(const std::string& name, Vorkel::Common::Bytes& content) const {
+  AsVaultFileError([&] {
+    DurableFiles::ReadRegularFileAt(descriptor_, name, content, kMaxFileSize, "a vault file",
+                                    [&] { return folder_ / name; });
+  });
+}
+
 void VaultFiles::ReplaceFile(const fs::path& path, std::span<const uint8_t> content) {
   AsVaultFileError([&] { DurableFiles::ReplaceFile(path, content); });
 }
@@ -235,14 +253,18 @@ bool VaultFiles::IsTemporaryFileName(const std::string& name) {
 }
 
 void VaultFiles::RemoveTemporaryFiles(const fs::path& folder) {
-  std::error_code error;
+  // readdir and the entry's own type: a path object for each of many item files cost more than the sweep.
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+  if (!directory) return;
   bool removed = false;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    std::error_code typeError;
-    if (IsTemporaryFileName(entry->path().filename().string()) &&
-        entry->symlink_status(typeError).type() == fs::file_type::regular) {
-      removed = ::unlink(entry->path().c_str()) == 0 || removed;
-    }
+  while (const dirent* entry = ::readdir(directory.get())) {
+    if (!DurableFiles::IsTemporaryFileName(entry->d_name)) continue;
+    struct stat status {};
+    const bool regular = entry->d_type == DT_REG || (entry->d_type == DT_UNKNOWN &&
+                                                     ::fstatat(::dirfd(directory.get()), entry->d_name,
+                                                               &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                     S_ISREG(status.st_mode));
+    if (regular) removed = ::unlinkat(::dirfd(directory.get()), entry->d_name, 0) == 0 || removed;
   }
   if (removed) SyncFolder(folder);
 }

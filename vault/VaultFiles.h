@@ -40,6 +40,25 @@ struct VaultFiles {
   // is refused with a VaultFileError naming it, and so is a file that is or grows larger than the bound.
   static Vorkel::Common::Bytes ReadWholeFile(const std::filesystem::path& path);
 
+  // A vault folder held open while its item files are read by name: opening ten thousand files by their full
+  // paths spent most of the time looking the folder's path up again for each.
+  class OpenFolder {
+   public:
+    // Fails with a VaultFileError naming the folder when it cannot be opened as a folder.
+    explicit OpenFolder(const std::filesystem::path& folder);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // As ReadWholeFile, the entry of that name directly in the folder, into content (its room is reused);
+    // an entry that is a link is refused as not a regular file. Errors name the file by its full path.
+    void ReadFile(const std::string& name, Vorkel::Common::Bytes& content) const;
+
+   private:
+    std::filesystem::path folder_;
+    int descriptor_;
+  };
+
   // Replaces the file, or creates it.
   static void ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> content);
   // Creates the file; a file that exists already is kept and the write fails.

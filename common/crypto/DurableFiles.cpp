@@ -72,6 +72,11 @@ fs::path TemporaryPathFor(const fs::path& path) {
   return path.parent_path() / name;
 }
 
+[[noreturn]] void FailNotRegular(const fs::path& path) {
+  throw FileError(path.string(), "Could not read the file '" + path.string() + "': it is not a regular file.",
+                  0);
+}
+
 void Reach(std::string_view step) {
   if (!step.empty()) FileSteps::Reach(step);
 }
@@ -83,21 +88,45 @@ Bytes DurableFiles::ReadRegularFile(const fs::path& path, std::uintmax_t maxByte
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and is then refused below.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.Get() < 0) Fail(path, "read", errno);
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) Fail(path, "read", errno);
-  if (!S_ISREG(status.st_mode)) {
-    throw FileError(path.string(),
-                    "Could not read the file '" + path.string() + "': it is not a regular file.", 0);
+  Bytes content;
+  ReadOpenRegularFile(file.Get(), content, maxBytes, limitHolder, [&] { return path; });
+  return content;
+}
+
+void DurableFiles::ReadRegularFileAt(int folder, const std::string& name, Bytes& content,
+                                     std::uintmax_t maxBytes, std::string_view limitHolder,
+                                     const std::function<std::filesystem::path()>& shownPath) {
+  FileDescriptor file(
+      ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  if (file.Get() < 0) {
+    // Read before the path is made, which may change it.
+    const int error = errno;
+    if (error == ELOOP) FailNotRegular(shownPath());
+    Fail(shownPath(), "read", error);
   }
+  ReadOpenRegularFile(file.Get(), content, maxBytes, limitHolder, shownPath);
+}
+
+void DurableFiles::ReadOpenRegularFile(int file, Bytes& content, std::uintmax_t maxBytes,
+                                       std::string_view limitHolder,
+                                       const std::function<std::filesystem::path()>& shownPath) {
+  struct stat status {};
+  const auto fail = [&] {
+    const int error = errno;
+    Fail(shownPath(), "read", error);
+  };
+  if (::fstat(file, &status) != 0) fail();
+  if (!S_ISREG(status.st_mode)) FailNotRegular(shownPath());
   const auto tooLarge = [&] {
-    throw FileError(path.string(),
-                    "Could not read the file '" + path.string() + "': it is larger than the " +
+    const std::string path = shownPath().string();
+    throw FileError(path,
+                    "Could not read the file '" + path + "': it is larger than the " +
                         std::to_string(maxBytes) + " bytes that " + std::string(limitHolder) + " may hold.",
                     0);
   };
   if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) tooLarge();
   // One byte beyond the size lets the read that meets the end need no second allocation.
-  Bytes content(static_cast<size_t>(status.st_size) + 1);
+  content.resize(static_cast<size_t>(status.st_size) + 1);
   size_t filled = 0;
   for (;;) {
     // One byte of room beyond the bound shows a file that grew past it while being read.
@@ -105,15 +134,14 @@ Bytes DurableFiles::ReadRegularFile(const fs::path& path, std::uintmax_t maxByte
       if (content.size() > maxBytes) tooLarge();
       content.resize(std::min<size_t>(std::max<size_t>(content.size() * 2, 4096), maxBytes + 1));
     }
-    const ssize_t result = ::read(file.Get(), content.data() + filled, content.size() - filled);
+    const ssize_t result = ::read(file, content.data() + filled, content.size() - filled);
     if (result < 0 && errno == EINTR) continue;
-    if (result < 0) Fail(path, "read", errno);
+    if (result < 0) fail();
     if (result == 0) break;
     filled += static_cast<size_t>(result);
   }
   if (filled > maxBytes) tooLarge();
   content.resize(filled);
-  return content;
 }
 
 fs::path DurableFiles::WriteTemporaryFile(const fs::path& path, std::span<const uint8_t> content) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,13 @@ struct DurableFiles {
   // ("a vault file").
   static Bytes ReadRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
                                std::string_view limitHolder);
+  // The same for the entry of that name directly in an open folder, read into content (its room is reused):
+  // a folder of many files is then not looked up again for each. A link is refused as not a regular file,
+  // so that nothing outside the folder is read through it. The messages name the file by shownPath, which
+  // is only asked for on a failure.
+  static void ReadRegularFileAt(int folder, const std::string& name, Bytes& content, std::uintmax_t maxBytes,
+                                std::string_view limitHolder,
+                                const std::function<std::filesystem::path()>& shownPath);
 
   // A new file readable by the user only, beside path, holding content and synced; its name is one that
   // IsTemporaryFileName accepts.
@@ -63,6 +71,11 @@ struct DurableFiles {
   // Creates the folder and its missing parents, each readable by the user only whatever the umask; folders
   // that exist keep their mode. A path through something that is not a folder fails naming it.
   static void CreateFolders(const std::filesystem::path& folder);
+
+ private:
+  static void ReadOpenRegularFile(int file, Bytes& content, std::uintmax_t maxBytes,
+                                  std::string_view limitHolder,
+                                  const std::function<std::filesystem::path()>& shownPath);
 };
 
 }  // namespace Vorkel::Common::Utils
