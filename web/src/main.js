@@ -458,7 +458,13 @@ function applyPatch(text) {
   if (typeof patch.root === 'number') state.root = patch.root;
   if (!painted && state.root !== null && trees[state.root]) {
     painted = true;
-    requestAnimationFrame(() => requestAnimationFrame(() => bridge.painted()));
+    // A message posted from the frame's animation callback arrives once that frame is painted; a second
+    // animation callback would wait a whole frame more.
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => bridge.painted();
+      channel.port2.postMessage(null);
+    });
   }
 }
 
