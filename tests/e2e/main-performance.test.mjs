@@ -235,6 +235,15 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   const selectedRows = await app.page.$$eval('.item-row--selected', (rows) => rows.map((tr) => tr.innerText));
   assert.equal(selectedRows.length, 1);
   assert.match(selectedRows[0], /Item 05003/);
+  // A search from there shows its results from their top, in the same scroll area.
+  await app.page.$eval('[data-testid="item-list-scroll"]', (node) => { window.listBeforeSearch = node; });
+  await app.page.evaluate(typeKeywords, { keywords: 'Item 0500' });
+  await paintedCount(app.page, '10 items');
+  await rowsShown('Item 05000');
+  const afterSearch = await app.page.$eval('[data-testid="item-list-scroll"]',
+    (node) => ({ same: node === window.listBeforeSearch, top: node.scrollTop }));
+  assert.deepEqual(afterSearch, { same: true, top: 0 });
+  await app.screenshot('searched-from-the-middle');
 
   assert.ok(figures.firstPaint.total < slack * goals.firstPaintMs,
     `start to first paint ${figures.firstPaint.total} ms`);
