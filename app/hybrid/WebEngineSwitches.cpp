@@ -23,7 +23,8 @@ QByteArray ForOneLocalPage(const QByteArray& flags, bool sandboxOff) {
 
 void SetUp() {
   const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  const bool sandboxOff = SandboxOff(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), flags);
+  // Only the documented value counts: a zygote dropped while the sandbox is still on stops every renderer.
+  const bool sandboxOff = SandboxOff(qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1", flags);
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", ForOneLocalPage(flags, sandboxOff));
 }
 

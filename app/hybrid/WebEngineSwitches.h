@@ -5,7 +5,7 @@
 // The web engine's switches for a window that shows one local page.
 namespace Tavri::App::PasswordManager::Hybrid::WebEngineSwitches {
 
-// True when the web engine runs without its sandbox: QTWEBENGINE_DISABLE_SANDBOX is set (disabledByEnv) or
+// True when the web engine runs without its sandbox: QTWEBENGINE_DISABLE_SANDBOX is 1 (disabledByEnv) or
 // the flags hold "--no-sandbox".
 bool SandboxOff(bool disabledByEnv, const QByteArray& flags);
 
