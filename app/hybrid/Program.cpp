@@ -13,8 +13,10 @@
 #include "app/WebBridge.h"
 #include "app/hybrid/AppRoutes.h"
 #include "app/hybrid/MainPage.h"
+#include "app/hybrid/MemoryTuning.h"
 #include "app/hybrid/StartupGuards.h"
 #include "app/hybrid/TerminationSignal.h"
+#include "app/hybrid/WebEngineSwitches.h"
 #include "common/client/ProtobufLogRouting.h"
 
 namespace {
@@ -39,16 +41,6 @@ bool SetUpRemoteDebugging() {
   return true;
 }
 
-// The window shows one local page: one renderer process serves it, and a second one would only hold memory.
-void SetUpWebEngineSwitches() {
-  QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (!switches.isEmpty()) {
-    switches += ' ';
-  }
-  switches += "--renderer-process-limit=1";
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +49,8 @@ int main(int argc, char** argv) {
   if (!SetUpRemoteDebugging()) {
     argc = Hybrid::StartupGuards::RemoveRemoteDebuggingSwitches(argc, argv);
   }
-  SetUpWebEngineSwitches();
+  Hybrid::WebEngineSwitches::SetUp();
+  Hybrid::MemoryTuning::SetUp();
   // Records from disk are parsed before any relay client exists; protobuf's own complaints about them go
   // through Qt's logging from the start.
   Vorkel::Common::Client::ProtobufLogRouting::Install();

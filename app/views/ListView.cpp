@@ -261,9 +261,10 @@ ViewNode ListView::RenderTable(RenderContext& context,
 
   ViewNode scroller("div");
   // Focusable, so that the keys keep scrolling the list after the row that was clicked has scrolled away
-  // and left the page.
+  // and left the page. A new result list starts at its top in the same scroll area, so that the page patches
+  // the rows instead of building the whole table again.
   scroller.TestId("item-list-scroll")
-      .Key("scroll-" + std::to_string(scrollGeneration_))
+      .Prop("data-scroll-reset", scrollGeneration_)
       .Prop("tabindex", 0)
       .Class("item-list-scroll")
       .Style("flex: 1 1 auto; min-height: 0; overflow-y: auto;")

@@ -65,7 +65,7 @@ class ListView : public VorkelComponent<MainScreenView>, public IItemListView {
   int selectedRowNumber_ = -1;
   double scrollTop_ = 0;
   double clientHeight_ = 900;
-  // Bumped when a new result list is shown, which gives the table a new scroll container at its top.
+  // Bumped when a new result list is shown, which scrolls the table back to its top.
   int scrollGeneration_ = 0;
   size_t firstDrawn_ = 0;
   size_t endDrawn_ = 0;

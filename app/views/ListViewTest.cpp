@@ -227,5 +227,30 @@ TEST_F(ListViewTest, TypingSearchesOnlyOnceTheTypingPauses) {
   EXPECT_GE(clock.elapsed(), ListView::kSearchDebounceMs);
 }
 
+TEST_F(ListViewTest, ANewResultListKeepsTheScrollAreaAndTellsThePageToGoBackToItsTop) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) names.push_back("item " + std::to_string(10000 + i));
+  SeedAndReload(names);
+  Attach();
+  Draw();
+  view_.OnTableScrolled(1000 * ListView::kRowHeight, 360);
+  const json scrolled = *FindAll(Draw(), "item-list-scroll").at(0);
+  const std::optional<int> cleared = renderer_.FindHandler("search", "click:clear");
+  ASSERT_TRUE(cleared);
+  ASSERT_TRUE(renderer_.Dispatch(*cleared, json()));
+  QElapsedTimer clock;
+  clock.start();
+  while (view_.FirstDrawnRow() != 0 && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  const json shown = *FindAll(Draw(), "item-list-scroll").at(0);
+
+  EXPECT_EQ(view_.FirstDrawnRow(), 0u);
+  EXPECT_EQ(shown.value("p", json::object()).value("key", json()),
+            scrolled.value("p", json::object()).value("key", json()))
+      << "the page keeps the scroll area and patches its rows";
+  EXPECT_NE(shown["p"]["data-scroll-reset"], scrolled["p"]["data-scroll-reset"]);
+}
+
 }  // namespace
 }  // namespace Tavri::App::PasswordManager::Components

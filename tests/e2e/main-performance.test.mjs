@@ -4,7 +4,8 @@
 // - keystroke: from a keystroke in the search field on the full list (the search just cleared) to the list
 //   painted, beyond the field's 300 ms typing pause;
 // - select: from a click on a row, after a search was typed and cleared, to the details painted;
-// - memory: the app's process tree on the main page, each shared page counted once.
+// - memory: the app's process tree on the main page, each shared page counted once, and the page's script
+//   heap.
 // For the keystroke and the click it also says where the time goes: the application's part (from the event
 // to the last patch's arrival), the bytes of the patches, the page's patch (parsing and Vue's update) and the
 // rest (layout and paint); for the start, the web engine's start, the page's load and the first drawing.
@@ -151,6 +152,8 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   await app.screenshot('10000-items');
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const memory = await app.proportionalMemory();
+  // The page's own share: the script heap that holds the drawn trees and Vue's copies of them.
+  const jsHeapMb = await app.page.evaluate(() => Math.round(performance.memory.usedJSHeapSize / 104857.6) / 10);
 
   await watchPatches(app.page);
   // Each keystroke lands on the full list; the clear that brings the full list back is timed too and
@@ -188,6 +191,8 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
     clear: splitMedians(clears, typingPauseMs),
     select: splitMedians(selects),
     memoryMb: Math.round(memory.totalKb / 1024),
+    privateMb: Math.round(memory.privateKb / 1024),
+    jsHeapMb,
     memoryByProcess: memory.processes.map(({ name, pssKb }) => `${name} ${Math.round(pssKb / 1024)} MB`),
     runs: {
       starts: starts.map((sample) => Math.round(sample.total)),
@@ -230,6 +235,15 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   const selectedRows = await app.page.$$eval('.item-row--selected', (rows) => rows.map((tr) => tr.innerText));
   assert.equal(selectedRows.length, 1);
   assert.match(selectedRows[0], /Item 05003/);
+  // A search from there shows its results from their top, in the same scroll area.
+  await app.page.$eval('[data-testid="item-list-scroll"]', (node) => { window.listBeforeSearch = node; });
+  await app.page.evaluate(typeKeywords, { keywords: 'Item 0500' });
+  await paintedCount(app.page, '10 items');
+  await rowsShown('Item 05000');
+  const afterSearch = await app.page.$eval('[data-testid="item-list-scroll"]',
+    (node) => ({ same: node === window.listBeforeSearch, top: node.scrollTop }));
+  assert.deepEqual(afterSearch, { same: true, top: 0 });
+  await app.screenshot('searched-from-the-middle');
 
   assert.ok(figures.firstPaint.total < slack * goals.firstPaintMs,
     `start to first paint ${figures.firstPaint.total} ms`);

@@ -317,11 +317,24 @@ const PageAddress = defineComponent({
 
 const navigationElements = { PageTitle, FocusOnNavigate, PageAddress };
 
+// An element whose data-scroll-reset value changes goes back to its top: a list that shows new results
+// keeps its element, and with it the rows that stay, instead of being built again at its top. Before the
+// update, while the layout is still clean: afterwards the scroll would force a layout in the middle of it.
+const scrollReset = {
+  beforeUpdate(el, binding) {
+    if (binding.value !== binding.oldValue) el.scrollTop = 0;
+  },
+};
+
+const drawnNodes = new WeakSet();
+
 function drawElement(node, extraProps) {
   const element = node.c;
   const props = mergeProps(safeProps(element, node.p), extraProps);
   if (htmlElements.has(element)) {
-    return h(element, props, element === 'img' || element === 'br' ? undefined : drawChildren(node.ch));
+    const vnode = h(element, props, element === 'img' || element === 'br' ? undefined : drawChildren(node.ch));
+    const reset = props['data-scroll-reset'];
+    return reset === undefined ? vnode : withDirectives(vnode, [[scrollReset, reset]]);
   }
   const component = navigationElements[element] ?? vuetifyComponents[element];
   if (!component) {
@@ -330,6 +343,11 @@ function drawElement(node, extraProps) {
   const focus = props.autofocus === true && !(component.props && 'autofocus' in component.props);
   if (focus) delete props.autofocus;
   const slots = {};
+  // A node drawn before is the same as then (a patch keeps the objects of unchanged parts and never changes
+  // an object in place): stable slots let Vue skip the component when its props are unchanged too, instead
+  // of drawing it again with its whole content whenever the tree around it changes.
+  if (drawnNodes.has(node)) slots.$stable = true;
+  drawnNodes.add(node);
   if (node.ch) slots.default = () => drawChildren(node.ch);
   for (const [name, content] of Object.entries(node.s ?? {})) {
     // Slot props (an activator's listeners and attributes) go onto the slot's top elements.
@@ -440,7 +458,13 @@ function applyPatch(text) {
   if (typeof patch.root === 'number') state.root = patch.root;
   if (!painted && state.root !== null && trees[state.root]) {
     painted = true;
-    requestAnimationFrame(() => requestAnimationFrame(() => bridge.painted()));
+    // A message posted from the frame's animation callback arrives once that frame is painted; a second
+    // animation callback would wait a whole frame more.
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => bridge.painted();
+      channel.port2.postMessage(null);
+    });
   }
 }
 

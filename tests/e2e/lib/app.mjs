@@ -228,19 +228,27 @@ export class App {
   }
 
   // The memory of the app's process tree in KiB with each shared page counted once (the proportional set
-  // size of each process, summed), and the share of each process by its command name.
+  // size of each process, summed), the pages that no other process maps, and the share of each process by
+  // its command name.
   async proportionalMemory() {
     const processes = [];
     for (const { pid } of await this.processTree()) {
       try {
         const rollup = await fs.readFile(`/proc/${pid}/smaps_rollup`, 'utf8');
         const name = (await fs.readFile(`/proc/${pid}/comm`, 'utf8')).trim();
-        processes.push({ pid, name, pssKb: Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0) });
+        const field = (label) => Number(rollup.match(new RegExp(`^${label}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
+        processes.push({ pid, name, pssKb: field('Pss'), privateKb: field('Private_Clean') + field('Private_Dirty') });
       } catch {
         // The process ended meanwhile.
       }
     }
-    return { totalKb: processes.reduce((sum, { pssKb }) => sum + pssKb, 0), processes };
+    // Pss shares a library's pages with every process on the machine that maps it, other programs' web
+    // engines too; the private pages alone do not depend on what else runs.
+    return {
+      totalKb: processes.reduce((sum, { pssKb }) => sum + pssKb, 0),
+      privateKb: processes.reduce((sum, { privateKb }) => sum + privateKb, 0),
+      processes,
+    };
   }
 
   // Ends the app at once, without letting it save anything.
