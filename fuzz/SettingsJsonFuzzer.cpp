@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/SettingsFileError.h"
-#include "app/SettingsJson.h"
+#include "app/settings/SettingsFileError.h"
+#include "app/settings/SettingsJson.h"
 
 using Tavri::App::PasswordManager::Components::SettingsFileError;
 using Tavri::App::PasswordManager::Components::SettingsJson;

@@ -1,10 +1,5 @@
 #include "app/hybrid/AppRoutes.h"
 
-#include "app/ApplicationService.h"
-#include "app/ConfirmSettings.h"
-#include "app/Init.h"
-#include "app/NavMenu.h"
-#include "app/SettingsPage.h"
 #include "app/pages/About.h"
 #include "app/pages/Backup.h"
 #include "app/pages/Demo.h"
@@ -14,6 +9,11 @@
 #include "app/pages/NewMessage.h"
 #include "app/pages/Restore.h"
 #include "app/pages/Sentbox.h"
+#include "app/service/ApplicationService.h"
+#include "app/shell/ConfirmSettings.h"
+#include "app/shell/Init.h"
+#include "app/shell/NavMenu.h"
+#include "app/shell/SettingsPage.h"
 #include "app/views/Inbox.h"
 
 namespace Tavri::App::PasswordManager::Hybrid {

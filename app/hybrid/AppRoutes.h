@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RouteTable.h"
+#include "app/runtime/RouteTable.h"
 
 namespace Tavri::App::PasswordManager::Hybrid {
 

@@ -9,9 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/ApplicationService.h"
-#include "app/ApplicationSingleton.h"
-#include "app/WebBridge.h"
+#include "app/runtime/WebBridge.h"
+#include "app/service/ApplicationService.h"
+#include "app/service/ApplicationSingleton.h"
 
 namespace Tavri::App::PasswordManager::Hybrid {
 

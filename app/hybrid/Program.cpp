@@ -3,20 +3,20 @@
 #include <QByteArray>
 #include <iostream>
 
-#include "app/App.h"
-#include "app/ApplicationService.h"
-#include "app/ApplicationSingleton.h"
-#include "app/AuthStateProvider.h"
-#include "app/DialogService.h"
-#include "app/NavigationManager.h"
-#include "app/Renderer.h"
-#include "app/WebBridge.h"
+#include "app/dialogs/DialogService.h"
 #include "app/hybrid/AppRoutes.h"
 #include "app/hybrid/MainPage.h"
 #include "app/hybrid/MemoryTuning.h"
 #include "app/hybrid/StartupGuards.h"
 #include "app/hybrid/TerminationSignal.h"
 #include "app/hybrid/WebEngineSwitches.h"
+#include "app/runtime/NavigationManager.h"
+#include "app/runtime/Renderer.h"
+#include "app/runtime/WebBridge.h"
+#include "app/service/ApplicationService.h"
+#include "app/service/ApplicationSingleton.h"
+#include "app/service/AuthStateProvider.h"
+#include "app/shell/App.h"
 #include "common/client/ProtobufLogRouting.h"
 
 namespace {

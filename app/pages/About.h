@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

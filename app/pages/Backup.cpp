@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/ApplicationService.h"
-#include "app/BackupService.h"
 #include "app/pages/BackupReport.h"
 #include "app/pages/PageFrame.h"
 #include "app/pages/PageTexts.h"
+#include "app/service/ApplicationService.h"
+#include "app/settings/BackupService.h"
 #include "session/WorkerTask.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {

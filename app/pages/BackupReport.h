@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/BackupOption.h"
-#include "app/ViewNode.h"
+#include "app/runtime/ViewNode.h"
+#include "app/settings/BackupOption.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

@@ -1,6 +1,6 @@
 #include "app/pages/DataPage.h"
 
-#include "app/ApplicationService.h"
+#include "app/service/ApplicationService.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

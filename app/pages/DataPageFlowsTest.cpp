@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/UiTestFixture.h"
 #include "app/pages/Backup.h"
 #include "app/pages/BackupReport.h"
 #include "app/pages/Export.h"
 #include "app/pages/Import.h"
 #include "app/pages/PageTexts.h"
 #include "app/pages/Restore.h"
+#include "app/service/UiTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/BackupService.h"
 #include "app/pages/Backup.h"
 #include "app/pages/BackupReport.h"
 #include "app/pages/Export.h"
 #include "app/pages/Restore.h"
+#include "app/settings/BackupService.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 namespace {

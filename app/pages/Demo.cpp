@@ -1,8 +1,8 @@
 #include "app/pages/Demo.h"
 
-#include "app/RenderContext.h"
 #include "app/pages/DropdownButton1.h"
 #include "app/pages/Upload1.h"
+#include "app/runtime/RenderContext.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

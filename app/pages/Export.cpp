@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/ApplicationService.h"
 #include "app/pages/PageFrame.h"
 #include "app/pages/PageTexts.h"
+#include "app/service/ApplicationService.h"
 #include "common/crypto/RandomValues.h"
 #include "vault/PwmContext.h"
 

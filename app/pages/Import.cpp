@@ -3,9 +3,9 @@
 #include <exception>
 #include <optional>
 
-#include "app/ApplicationService.h"
 #include "app/pages/PageFrame.h"
 #include "app/pages/PageTexts.h"
+#include "app/service/ApplicationService.h"
 #include "vault/PwmContext.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/RenderContext.h"
-#include "app/Renderer.h"
 #include "app/pages/ModListItem.h"
+#include "app/runtime/RenderContext.h"
+#include "app/runtime/Renderer.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

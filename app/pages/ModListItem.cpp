@@ -4,10 +4,10 @@
 #include <cctype>
 #include <utility>
 
-#include "app/ApplicationService.h"
-#include "app/RenderContext.h"
-#include "app/Renderer.h"
 #include "app/pages/ModList.h"
+#include "app/runtime/RenderContext.h"
+#include "app/runtime/Renderer.h"
+#include "app/service/ApplicationService.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/ViewNode.h"
-#include "app/VorkelComponentBase.h"
 #include "app/pages/ModValue.h"
+#include "app/runtime/ViewNode.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

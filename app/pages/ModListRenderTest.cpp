@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/IPageSink.h"
-#include "app/RenderContext.h"
-#include "app/Renderer.h"
 #include "app/pages/ModList.h"
 #include "app/pages/ModListItem.h"
 #include "app/pages/ModListSubheader.h"
+#include "app/runtime/IPageSink.h"
+#include "app/runtime/RenderContext.h"
+#include "app/runtime/Renderer.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 namespace {

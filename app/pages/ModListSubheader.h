@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/ViewNode.h"
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/ViewNode.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

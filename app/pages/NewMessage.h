@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

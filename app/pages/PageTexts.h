@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/ApplicationService.h"
+#include "app/service/ApplicationService.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <exception>
 
-#include "app/ApplicationService.h"
 #include "app/pages/PageFrame.h"
 #include "app/pages/PageTexts.h"
+#include "app/service/ApplicationService.h"
 #include "session/WorkerTask.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {

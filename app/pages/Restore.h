@@ -8,8 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/BackupOption.h"
 #include "app/pages/DataPage.h"
+#include "app/settings/BackupOption.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

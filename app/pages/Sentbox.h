@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/VorkelComponentBase.h"
 #include "app/pages/Index.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Pages {
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/PickedFiles.h"
+#include "app/service/PickedFiles.h"
 
 namespace Tavri::App::PasswordManager::Components::Demo {
 

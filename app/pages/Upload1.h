@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 
 namespace Tavri::App::PasswordManager::Components::Demo {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PickedFiles.h"
-#include "app/UiTestFixture.h"
+#include "app/service/PickedFiles.h"
+#include "app/service/UiTestFixture.h"
 #include "app/views/AttachmentDrop.h"
 #include "app/views/AttachmentItem.h"
 #include "app/views/AttachmentsView.h"

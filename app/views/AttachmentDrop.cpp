@@ -1,7 +1,7 @@
 #include "app/views/AttachmentDrop.h"
 
-#include "app/PickedFiles.h"
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
+#include "app/service/PickedFiles.h"
 
 namespace Tavri::App::PasswordManager::Components {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ApplicationService.h"
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
+#include "app/service/ApplicationService.h"
 #include "vault/ResourceInfo.h"
 
 namespace Tavri::App::PasswordManager::Components {

@@ -1,7 +1,7 @@
 #include "app/views/AttachmentItem.h"
 
-#include "app/ApplicationService.h"
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
+#include "app/service/ApplicationService.h"
 #include "common/proto/Base64.h"
 #include "vault/AttachmentHeader.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 #include "vault/Attachment.pb.h"
 
 namespace Tavri::App::PasswordManager::Components {

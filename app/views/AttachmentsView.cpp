@@ -2,7 +2,7 @@
 
 #include <google/protobuf/util/message_differencer.h>
 
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
 #include "app/views/AttachmentItem.h"
 
 namespace Tavri::App::PasswordManager::Components {

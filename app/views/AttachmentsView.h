@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 #include "vault/ResourceInfo.h"
 
 namespace Tavri::App::PasswordManager::Components {

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "app/ApplicationService.h"
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
+#include "app/service/ApplicationService.h"
 #include "app/views/SecretView.h"
 #include "app/views/ViewTexts.h"
 #include "common/proto/Errors.h"

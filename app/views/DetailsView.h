@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DetailsVm.h"
-#include "app/VorkelComponent.h"
+#include "app/runtime/VorkelComponent.h"
+#include "app/viewmodels/DetailsVm.h"
 
 namespace Tavri::App::PasswordManager::Components {
 

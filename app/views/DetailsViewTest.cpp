@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/UiTestFixture.h"
-#include "app/ViewModelTestSupport.h"
+#include "app/service/UiTestFixture.h"
+#include "app/service/ViewModelTestSupport.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/views/Inbox.h"
 
-#include "app/ApplicationService.h"
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
+#include "app/service/ApplicationService.h"
 #include "app/views/MainScreenView.h"
 
 namespace Tavri::App::PasswordManager::Components {

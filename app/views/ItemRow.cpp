@@ -1,6 +1,6 @@
 #include "app/views/ItemRow.h"
 
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
 #include "vault/ResourceItem.h"
 
 namespace Tavri::App::PasswordManager::Components {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
 #include "vault/SearchedItem.h"
 
 namespace Tavri::App::PasswordManager::Components {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ApplicationService.h"
-#include "app/RenderContext.h"
-#include "app/Renderer.h"
+#include "app/runtime/RenderContext.h"
+#include "app/runtime/Renderer.h"
+#include "app/service/ApplicationService.h"
 #include "app/views/ItemRow.h"
 #include "app/views/ViewTexts.h"
 #include "common/proto/Errors.h"

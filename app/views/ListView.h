@@ -5,9 +5,9 @@
 
 #include <QTimer>
 
-#include "app/IItemListView.h"
-#include "app/ListVm.h"
-#include "app/VorkelComponent.h"
+#include "app/runtime/VorkelComponent.h"
+#include "app/viewmodels/IItemListView.h"
+#include "app/viewmodels/ListVm.h"
 #include "vault/SearchCriteria.h"
 #include "vault/SearchedItem.h"
 

@@ -7,9 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "app/RenderContext.h"
-#include "app/Renderer.h"
-#include "app/UiTestFixture.h"
+#include "app/runtime/RenderContext.h"
+#include "app/runtime/Renderer.h"
+#include "app/service/UiTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ViewNode.h"
+#include "app/runtime/ViewNode.h"
 
 namespace Tavri::App::PasswordManager::Components {
 

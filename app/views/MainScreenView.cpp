@@ -4,8 +4,8 @@
 
 #include <QLocale>
 
-#include "app/ApplicationService.h"
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
+#include "app/service/ApplicationService.h"
 #include "app/views/DetailsView.h"
 #include "app/views/ListView.h"
 #include "app/views/ViewTexts.h"

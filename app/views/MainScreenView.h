@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/MainScreenVm.h"
-#include "app/VorkelComponentBase.h"
+#include "app/runtime/VorkelComponentBase.h"
+#include "app/viewmodels/MainScreenVm.h"
 #include "app/views/MadSplitter.h"
 #include "vault/ResourceInfo.h"
 

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "app/UiTestFixture.h"
+#include "app/service/UiTestFixture.h"
 #include "app/views/Inbox.h"
 
 namespace Tavri::App::PasswordManager::Components {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/ApplicationService.h"
-#include "app/RenderContext.h"
+#include "app/runtime/RenderContext.h"
+#include "app/service/ApplicationService.h"
 #include "app/views/ViewTexts.h"
 #include "common/crypto/RandomValues.h"
 #include "common/proto/Errors.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/SecretVm.h"
-#include "app/VorkelComponent.h"
+#include "app/runtime/VorkelComponent.h"
+#include "app/viewmodels/SecretVm.h"
 
 namespace Tavri::App::PasswordManager::Components {
 

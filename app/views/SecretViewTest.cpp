@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/DetailsVm.h"
-#include "app/UiTestFixture.h"
+#include "app/service/UiTestFixture.h"
+#include "app/viewmodels/DetailsVm.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {

@@ -1,0 +1,79 @@
+#include "app/runtime/EventPieces.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+bool JsonNestingWithin(QStringView text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const QChar character : text) {
+    const char16_t code = character.unicode();
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (code == u'\\') {
+        escaped = true;
+      } else if (code == u'"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (code == u'"') {
+      inString = true;
+    } else if (code == u'[' || code == u'{') {
+      if (++depth > maxDepth) return false;
+    } else if (code == u']' || code == u'}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+EventPieces::Result EventPieces::Drop(int transferId, Outcome outcome) {
+  open_.erase(transferId);
+  return Result{outcome, QString()};
+}
+
+EventPieces::Outcome EventPieces::CheckStart(qsizetype total) const {
+  if (total <= MaxPieceSize) {
+    // An event that fits one message goes as one.
+    return Outcome::Refused;
+  }
+  if (total > MaxTotalSize) {
+    return Outcome::TooLarge;
+  }
+  return static_cast<int>(open_.size()) < MaxOpenTransfers ? Outcome::Incomplete : Outcome::Refused;
+}
+
+EventPieces::Result EventPieces::Add(int handlerId, int transferId, qsizetype offset, qsizetype total,
+                                     const QString& piece) {
+  if (piece.isEmpty() || piece.size() > MaxPieceSize) {
+    return Drop(transferId, Outcome::Refused);
+  }
+  auto found = open_.find(transferId);
+  if (found != open_.end() && offset == 0) {
+    return Drop(transferId, Outcome::Refused);
+  }
+  if (found == open_.end()) {
+    const Outcome start = offset == 0 ? CheckStart(total) : Outcome::Refused;
+    if (start != Outcome::Incomplete) {
+      return Result{start, QString()};
+    }
+    found = open_.emplace(transferId, Transfer{handlerId, total, QString()}).first;
+    found->second.text.reserve(total);
+  }
+  Transfer& transfer = found->second;
+  if (transfer.handlerId != handlerId || transfer.total != total || transfer.text.size() != offset ||
+      piece.size() > total - offset) {
+    return Drop(transferId, Outcome::Refused);
+  }
+  transfer.text += piece;
+  if (transfer.text.size() < transfer.total) {
+    return Result{Outcome::Incomplete, QString()};
+  }
+  Result complete{Outcome::Complete, std::move(transfer.text)};
+  open_.erase(found);
+  return complete;
+}
+
+}  // namespace Tavri::App::PasswordManager::Components

@@ -1,0 +1,162 @@
+#include "app/runtime/WebBridge.h"
+
+#include <QLocale>
+#include <QTimer>
+#include <iostream>
+#include <optional>
+
+#include <openssl/crypto.h>
+
+#include "app/runtime/PageScriptError.h"
+#include "app/runtime/Renderer.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+using nlohmann::json;
+
+namespace {
+
+// A patch carries whatever the screen shows, secrets included: its texts are overwritten once sent.
+void Wipe(std::string& text) { OPENSSL_cleanse(text.data(), text.size()); }
+
+void Wipe(QString& text) {
+  OPENSSL_cleanse(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
+
+std::optional<json> ParsePageValue(const QString& text) {
+  if (!JsonNestingWithin(text, WebBridge::MaxEventDepth)) {
+    std::cerr << "A value from the page nested too deeply was refused." << std::endl;
+    return std::nullopt;
+  }
+  std::string raw = text.toStdString();
+  json value = json::parse(raw, nullptr, false);
+  Wipe(raw);
+  if (value.is_discarded()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+WebBridge::WebBridge(QObject* parent) : QObject(parent) {}
+
+void WebBridge::SendPatch(const json& patchTree) {
+  std::string text = patchTree.dump(-1, ' ', false, json::error_handler_t::replace);
+  QString message = QString::fromStdString(text);
+  Wipe(text);
+  emit patch(message);
+  Wipe(message);
+}
+
+QCoro::Task<json> WebBridge::InvokeAsync(std::string function, json arguments) {
+  const int callId = nextCallId_++;
+  OneShot<CallResult>& call = calls_[callId];
+  QCoro::Task<CallResult> wait = call.WaitAsync();
+  QTimer::singleShot(PageCallTimeoutMs, this, [this, callId] {
+    const auto found = calls_.find(callId);
+    if (found != calls_.end()) {
+      found->second.Set(CallResult{false, json("The page did not answer.")});
+    }
+  });
+  emit pageCall(callId, QString::fromStdString(function), QString::fromStdString(arguments.dump()));
+  const CallResult result = co_await std::move(wait);
+  calls_.erase(callId);
+  if (!result.ok) {
+    throw PageScriptError(function + ": " +
+                          (result.value.is_string() ? result.value.get<std::string>() : "failed"));
+  }
+  co_return result.value;
+}
+
+void WebBridge::ready() {
+  pieces_.Clear();
+  if (!readyOnce_) {
+    readyOnce_ = true;
+    if (onFirstReady_) {
+      onFirstReady_();
+    }
+    return;
+  }
+  if (renderer_ != nullptr) {
+    renderer_->PageReady();
+  }
+}
+
+void WebBridge::ReportTooLarge() const {
+  std::cerr << "An event larger than the window may send was refused." << std::endl;
+  if (refusalListener_) {
+    const QString most = QLocale(QLocale::English).toString(EventPieces::MaxTotalSize);
+    refusalListener_("The change was not taken: it is longer than " + most.toStdString() +
+                     " characters, the most that the window can hand over at once.");
+  }
+}
+
+bool WebBridge::dispatch(int handlerId, const QString& valueJson) {
+  if (valueJson.size() > MaxEventSize) {
+    ReportTooLarge();
+    return false;
+  }
+  return DispatchWhole(handlerId, valueJson);
+}
+
+bool WebBridge::dispatchPiece(int handlerId, int transferId, int offset, int total, const QString& piece) {
+  EventPieces::Result result = pieces_.Add(handlerId, transferId, offset, total, piece);
+  switch (result.outcome) {
+    case EventPieces::Outcome::Incomplete:
+      return true;
+    case EventPieces::Outcome::Complete: {
+      const bool accepted = DispatchWhole(handlerId, result.text);
+      Wipe(result.text);
+      return accepted;
+    }
+    case EventPieces::Outcome::TooLarge:
+      ReportTooLarge();
+      return false;
+    case EventPieces::Outcome::Refused:
+      break;
+  }
+  std::cerr << "A malformed piece of an event was refused." << std::endl;
+  return false;
+}
+
+bool WebBridge::DispatchWhole(int handlerId, const QString& valueJson) {
+  if (renderer_ == nullptr) {
+    return false;
+  }
+  const std::optional<json> value = ParsePageValue(valueJson);
+  if (!value) {
+    return false;
+  }
+  const bool accepted = renderer_->Dispatch(handlerId, *value);
+  if (!accepted) {
+    std::cerr << "An event for a handler that is not on screen was refused." << std::endl;
+  }
+  return accepted;
+}
+
+void WebBridge::callResult(int callId, bool ok, const QString& valueJson) {
+  const auto found = calls_.find(callId);
+  if (found == calls_.end() || valueJson.size() > MaxEventSize) {
+    return;
+  }
+  std::optional<json> value = ParsePageValue(valueJson);
+  found->second.Set(CallResult{ok, value ? std::move(*value) : json()});
+}
+
+void WebBridge::updateWindowSize() {
+  if (windowSizeListener_) {
+    windowSizeListener_();
+  }
+}
+
+void WebBridge::closeWindow() { emit closeRequested(); }
+
+void WebBridge::painted() {
+  if (!paintedOnce_) {
+    paintedOnce_ = true;
+    emit firstPaint();
+  }
+}
+
+}  // namespace Tavri::App::PasswordManager::Components

@@ -1,0 +1,52 @@
+#include "app/shell/SettingsCheck.h"
+
+#include <filesystem>
+
+#include "app/dialogs/QrCodeImage.h"
+#include "common/client/OutsideText.h"
+#include "session/SessionProtocol.h"
+#include "tunnel/TunnelClient.h"
+
+namespace Tavri::App::PasswordManager::Components {
+
+namespace {
+
+bool IsBlank(const std::optional<std::string>& text) {
+  return !text || text->find_first_not_of(" \t") == std::string::npos;
+}
+
+// The placeholder is replaced by the machine's address before a request goes out: the longest one counts.
+std::string WithLongestLocalAddress(std::string address) {
+  constexpr std::string_view Placeholder = ::Tavri::Client::Context::SessionProtocol::LocalAddressPlaceholder;
+  constexpr std::string_view LongestAddress = "255.255.255.255";
+  for (size_t at = address.find(Placeholder); at != std::string::npos;
+       at = address.find(Placeholder, at + LongestAddress.size())) {
+    address.replace(at, Placeholder.size(), LongestAddress);
+  }
+  return address;
+}
+
+}  // namespace
+
+bool SettingsCheck::QrCodeCanCarry(const std::string& relayAddress) {
+  // The request is drawn as the session draws it, with keys of the real sizes, so the rule cannot drift from
+  // what the QR dialog later has to show.
+  ::Tavri::Tunnel::Client::TunnelClient client(WithLongestLocalAddress(relayAddress), std::nullopt,
+                                               std::nullopt, nullptr);
+  client.InitClientApplication();
+  return QrCodeImage::Fits(client.GetQrString(::Tavri::Client::Context::SessionProtocol::KeyOpCommand));
+}
+
+std::optional<std::string> SettingsCheck::Problem(const Settings& settings) {
+  if (!IsBlank(settings.DataPath()) && std::filesystem::path(*settings.DataPath()).is_relative()) {
+    return std::string(RelativeDataPathText);
+  }
+  const std::optional<std::string>& relay = settings.TunnelServerUri();
+  if (!IsBlank(relay) && !QrCodeCanCarry(*relay)) {
+    return std::string(RelayTooLongLead) + Vorkel::Common::Client::OutsideText::Prefix(*relay) +
+           std::string(RelayTooLongEnd);
+  }
+  return std::nullopt;
+}
+
+}  // namespace Tavri::App::PasswordManager::Components
