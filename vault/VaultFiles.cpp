@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "common/crypto/DurableFiles.h"
+#include "common/crypto/FileDescriptor.h"
 #include "vault/FileSteps.h"
 #include "vault/ItemId.h"
 #include "vault/VaultFileError.h"
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using Vorkel::Common::Utils::DurableFiles;
+using Vorkel::Common::Utils::FileDescriptor;
 using Vorkel::Common::Utils::FileError;
 
 // The shared file layer's errors as the vault's, same message.
@@ -41,27 +43,6 @@ auto AsVaultFileError(Operation operation) {
   throw VaultFileError(path.string(), "Could not " + what + " the file '" + path.string() +
                                           "': " + std::strerror(error) + ".");
 }
-
-// Closes the descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  // The close result matters for a written file: a delayed write error may only show there.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& path, const fs::path& temporary) {
   size_t written = 0;

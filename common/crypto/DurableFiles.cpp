@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/crypto/FileDescriptor.h"
 #include "common/crypto/FileSteps.h"
 #include "common/crypto/RandomValues.h"
 
@@ -23,27 +24,6 @@ namespace fs = std::filesystem;
                   "Could not " + what + " the file '" + path.string() + "': " + std::strerror(error) + ".",
                   error);
 }
-
-// Closes the descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  // The close result matters for a written file: a delayed write error may only show there.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr int kTemporaryLetters = 12;
