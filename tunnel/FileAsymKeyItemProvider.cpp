@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "common/crypto/DurableFiles.h"
 #include "common/proto/Errors.h"
 
 namespace Tavri::Tunnel::Client {
@@ -89,18 +90,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
 // Only the folders made here are the store's own, and they are 0700 whatever the umask; a folder that exists
 // already (the user's data folder, perhaps a shared one such as /tmp) keeps its mode.
 void CreateMissingFolders(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return;
-  const std::filesystem::path parent = folder.parent_path();
-  if (!parent.empty() && parent != folder) CreateMissingFolders(parent);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw std::filesystem::filesystem_error("Could not create the folder", folder,
-                                            std::error_code(errno, std::generic_category()));
-  }
-  // A name that exists but is no folder (or a link to none) is not a place for keys.
-  if (!std::filesystem::is_directory(folder, error)) {
-    throw std::filesystem::filesystem_error("Could not create the folder", folder,
-                                            std::make_error_code(std::errc::not_a_directory));
+  try {
+    Vorkel::Common::Utils::DurableFiles::CreateFolders(folder);
+  } catch (const Vorkel::Common::Utils::FileError& failure) {
+    // A name that exists but is no folder (error number 0 or EEXIST) is not a place for keys either.
+    const int error = failure.Error() == 0 || failure.Error() == EEXIST ? ENOTDIR : failure.Error();
+    throw std::filesystem::filesystem_error("Could not create the folder", failure.Path(),
+                                            std::error_code(error, std::generic_category()));
   }
 }
 

@@ -255,12 +255,7 @@ bool VaultFiles::IsVaultFileName(std::string_view name) {
 }
 
 void VaultFiles::CreateFolders(const fs::path& folder) {
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return;
-  const fs::path parent = folder.parent_path();
-  if (!parent.empty() && parent != folder) CreateFolders(parent);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) Fail(folder, "create", errno);
-  if (!fs::is_directory(folder, error)) Fail(folder, "create", ENOTDIR);
+  AsVaultFileError([&] { DurableFiles::CreateFolders(folder); });
 }
 
 std::optional<std::string> VaultFiles::DataFolderRefusal(const fs::path& folder) {
