@@ -14,6 +14,9 @@ class IPageScript {
  public:
   virtual ~IPageScript() = default;
   virtual QCoro::Task<nlohmann::json> InvokeAsync(std::string function, nlohmann::json arguments) = 0;
+  // Completes once the page has painted its first frame, so that work which can wait leaves the first paint
+  // alone. A page that has nothing to paint, or never says so, does not hold anyone up for long.
+  virtual QCoro::Task<> FirstPaintAsync() { co_return; }
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

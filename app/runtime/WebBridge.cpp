@@ -69,6 +69,14 @@ QCoro::Task<json> WebBridge::InvokeAsync(std::string function, json arguments) {
   co_return result.value;
 }
 
+QCoro::Task<> WebBridge::FirstPaintAsync() {
+  if (!firstPaintWait_.IsSet() && !firstPaintTimerStarted_) {
+    firstPaintTimerStarted_ = true;
+    QTimer::singleShot(FirstPaintWaitMs, this, [this] { firstPaintWait_.Set(false); });
+  }
+  co_await firstPaintWait_.WaitAsync();
+}
+
 void WebBridge::ready() {
   pieces_.Clear();
   if (!readyOnce_) {
@@ -156,6 +164,8 @@ void WebBridge::painted() {
   if (!paintedOnce_) {
     paintedOnce_ = true;
     emit firstPaint();
+    // The waiters resume inside Set.
+    firstPaintWait_.Set(true);
   }
 }
 

@@ -30,6 +30,8 @@ class WebBridge : public QObject, public IPageSink, public IPageScript {
   // No value the page sends legitimately nests deeper; deeper ones are refused before they are parsed.
   static constexpr int MaxEventDepth = 16;
   static constexpr int PageCallTimeoutMs = 10000;
+  // How long FirstPaintAsync waits at most: a window started hidden or minimised paints nothing.
+  static constexpr int FirstPaintWaitMs = 500;
 
   explicit WebBridge(QObject* parent = nullptr);
 
@@ -44,6 +46,7 @@ class WebBridge : public QObject, public IPageSink, public IPageScript {
 
   void SendPatch(const nlohmann::json& patch) override;
   QCoro::Task<nlohmann::json> InvokeAsync(std::string function, nlohmann::json arguments) override;
+  QCoro::Task<> FirstPaintAsync() override;
 
   Q_INVOKABLE void ready();
   Q_INVOKABLE bool dispatch(int handlerId, const QString& valueJson);
@@ -77,6 +80,9 @@ class WebBridge : public QObject, public IPageSink, public IPageScript {
   EventPieces pieces_;
   bool readyOnce_ = false;
   bool paintedOnce_ = false;
+  // Set at the first paint, or once a waiter has waited FirstPaintWaitMs for it.
+  OneShot<bool> firstPaintWait_;
+  bool firstPaintTimerStarted_ = false;
   int nextCallId_ = 1;
   std::map<int, OneShot<CallResult>> calls_;
 };

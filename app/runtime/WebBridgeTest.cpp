@@ -1,5 +1,6 @@
 #include "app/runtime/WebBridge.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/runtime/PageScriptError.h"
 #include "app/runtime/Renderer.h"
+#include "app/runtime/RuntimeTestSupport.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -140,6 +142,34 @@ TEST_F(WebBridgeTest, APageFunctionAnswersWithItsValueOrFailsWithItsReason) {
   auto second = failing(bridge_, failure);
   bridge_.callResult(calls[1][0].toInt(), false, QStringLiteral("\"Document is not focused.\""));
   EXPECT_EQ(failure, "clipboardWrite: Document is not focused.");
+}
+
+TEST_F(WebBridgeTest, WorkThatWaitsForTheFirstPaintGoesOnAtItOrSoonWithoutIt) {
+  auto wait = [](WebBridge& bridge, bool& out) -> QCoro::Task<> {
+    co_await bridge.FirstPaintAsync();
+    out = true;
+  };
+  bool first = false;
+  bool second = false;
+  auto firstWait = wait(bridge_, first);
+  auto secondWait = wait(bridge_, second);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(first);
+  bridge_.painted();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  bool late = false;
+  auto lateWait = wait(bridge_, late);
+  EXPECT_TRUE(late) << "after the first paint nothing waits";
+
+  // A window that never paints (started minimised) holds nobody up for more than the wait.
+  WebBridge hidden;
+  bool unpainted = false;
+  QElapsedTimer timer;
+  timer.start();
+  auto hiddenWait = wait(hidden, unpainted);
+  ASSERT_TRUE(Testing::RunUntil([&unpainted] { return unpainted; }));
+  EXPECT_GE(timer.elapsed(), WebBridge::FirstPaintWaitMs - 50);
 }
 
 }  // namespace

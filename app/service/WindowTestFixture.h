@@ -16,6 +16,7 @@
 #include "app/dialogs/DialogService.h"
 #include "app/dialogs/Popover.h"
 #include "app/runtime/IPageScript.h"
+#include "app/runtime/OneShot.h"
 #include "app/runtime/IPageSink.h"
 #include "app/runtime/NavigationManager.h"
 #include "app/runtime/PageScriptError.h"
@@ -37,8 +38,16 @@ class ScriptedPage : public IPageScript {
     calls.emplace_back(function, arguments);
     co_return answer ? answer(function, arguments) : nlohmann::json();
   }
+  QCoro::Task<> FirstPaintAsync() override {
+    if (holdFirstPaint) {
+      co_await firstPaint.WaitAsync();
+    }
+  }
 
   Answer answer;
+  // When set, FirstPaintAsync waits until the test sets firstPaint.
+  bool holdFirstPaint = false;
+  OneShot<bool> firstPaint;
   std::vector<std::pair<std::string, nlohmann::json>> calls;
 };
 

@@ -57,6 +57,9 @@ QCoro::Task<std::optional<std::string>> Init::LoadSettings() {
 
 QCoro::Task<> Init::RunStartUp() {
   ApplicationService& app = App();
+  // Reading the settings, the relay's set-up and the vault's open all wait until the window shows its
+  // first page, so that it shows sooner.
+  co_await app.JS().FirstPaintAsync();
   if (!app.Settings()) {
     if (std::optional<std::string> failure = co_await LoadSettings()) {
       co_await Stop(std::move(*failure));

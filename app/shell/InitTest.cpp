@@ -79,6 +79,16 @@ TEST_F(StartUpTest, WithoutASettingsFileTheConfirmationPageOpensAndNothingIsWrit
   EXPECT_EQ(Service().RootParametersSetAsyncCount, 1);
 }
 
+TEST_F(StartUpTest, NothingIsReadBeforeTheWindowShowsItsFirstPage) {
+  script_.holdFirstPaint = true;
+  Start();
+  Settle();
+  EXPECT_NE(FindNode("init-page"), nullptr);
+  EXPECT_FALSE(Service().Settings()) << "the settings were read before the first paint";
+  script_.firstPaint.Set(true);
+  ASSERT_TRUE(WaitFor("settings-confirmation-page"));
+}
+
 TEST_F(StartUpTest, ConfirmingCreatesTheFoldersAndTheSettingsFileAndGoesOn) {
   Start();
   ASSERT_TRUE(WaitFor("settings-confirmation-page"));
