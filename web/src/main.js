@@ -495,7 +495,13 @@ const vuetify = createVuetify({
       },
     },
   },
-  defaults: { VBtn: { style: 'text-transform: none; letter-spacing: normal;' } },
+  defaults: {
+    VBtn: { style: 'text-transform: none; letter-spacing: normal;' },
+    // A field's clear button grows in and out as the field fills and empties; its animation reads the
+    // page's layout at once, which on the first letter typed into the search costs a whole layout of the
+    // list being replaced. It appears and goes at once instead.
+    'expand-x-transition': { disabled: true },
+  },
 });
 
 createApp(Root).use(vuetify).mount('#app');
