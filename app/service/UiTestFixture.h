@@ -110,7 +110,7 @@ class UiTestFixture : public ::testing::Test {
   }
 
   // Saves items into the data folder as the vault would (one approval each), then reloads it.
-  void SeedAndReload(const std::vector<std::string>& names) {
+  void SeedAndReload(const std::vector<std::string>& names, const std::string& notes = "") {
     Client::PwmContext seeder(nullptr, nullptr, nullptr, {}, &phone_);
     auto folder =
         Wait(seeder.FolderOpen(DataPath(), "", Client::SortBy::ResourceNameAsc, app_.AppRootPath()));
@@ -122,6 +122,7 @@ class UiTestFixture : public ::testing::Test {
       info->SetName(name);
       info->SetUsername("user of " + name);
       info->SetPassword("password of " + name);
+      info->SetNotes(notes);
       EXPECT_TRUE(Wait(seeder.ResourceSave(*folder, *info)).IsSuccess());
     }
     app_.State().PersistentState().SetSortOrder(0);

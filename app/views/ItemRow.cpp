@@ -13,6 +13,14 @@ constexpr const char* kCellClass = "item-cell";
 
 }  // namespace
 
+std::string ItemRow::CellText(const std::string& text) {
+  if (text.size() <= MaxCellBytes) return text;
+  std::size_t cut = MaxCellBytes;
+  // Back to the start of a character: UTF-8 continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "\u2026";
+}
+
 ViewNode ItemRow::Render(RenderContext&) {
   ViewNode row("tr");
   row.TestId("item-row").Class(RowClass.empty() ? "item-row" : "item-row " + RowClass).On("click", [this]() {
@@ -24,7 +32,8 @@ ViewNode ItemRow::Render(RenderContext&) {
        {info ? info->Type() : std::string(), info ? info->Name() : std::string(),
         info ? info->Username() : std::string(), info ? info->Notes() : std::string(),
         info ? info->CreatedString() : std::string()}) {
-    row.Child(ViewNode("td").Class(kCellClass).Prop("title", text).Child(text));
+    std::string cell = CellText(text);
+    row.Child(ViewNode("td").Class(kCellClass).Prop("title", cell).Child(std::move(cell)));
   }
   return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,11 @@ class ItemRow : public VorkelComponentBase {
   // The class that the list's row-class function gave the row; empty for none.
   std::string RowClass;
   std::function<void(const std::shared_ptr<Client::SearchedItem>&)> Clicked;
+
+  // A cell shows one line and the details the whole text: a longer text (notes may run to megabytes) is cut
+  // at a character's start and ends in an ellipsis, so that a row stays small to send and to hold.
+  static constexpr std::size_t MaxCellBytes = 256;
+  static std::string CellText(const std::string& text);
 
   std::string ClassName() const override { return "ItemRow"; }
   ViewNode Render(RenderContext& context) override;

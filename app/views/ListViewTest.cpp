@@ -10,6 +10,7 @@
 #include "app/runtime/RenderContext.h"
 #include "app/runtime/Renderer.h"
 #include "app/service/UiTestFixture.h"
+#include "app/views/ItemRow.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -208,6 +209,28 @@ TEST_F(ListViewTest, OnlyTheRowsInViewAreDrawn) {
   view_.OnTableScrolled(-5, std::numeric_limits<double>::quiet_NaN());
   Draw();
   EXPECT_EQ(view_.EndDrawnRow(), 2000u);
+}
+
+TEST_F(ListViewTest, ARowCarriesALongNoteCutAtACharacterWithAnEllipsis) {
+  // Two-byte letters and four-byte emoji, so that a cut by bytes alone would split a character.
+  std::string note = "ab";
+  while (note.size() < 200000) note += "\u00e9t\u00e9 \U0001F511 ";
+  SeedAndReload({"long"}, note);
+  Attach();
+  const json tree = Draw();
+  const auto rows = FindAll(tree, "item-row");
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string cut = ItemRow::CellText(note);
+  EXPECT_LT(cut.size(), ItemRow::MaxCellBytes + 3) << "the cut falls inside an \u00e9 and moves back to its start";
+  EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+  EXPECT_EQ(note.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << "the cut text is the note's start";
+  EXPECT_NO_THROW((void)json(cut).dump()) << "a character was split";
+  EXPECT_LT(rows[0]->dump().size(), 2000u);
+  EXPECT_NE(Text(*rows[0]).find(cut), std::string::npos);
+
+  for (const std::string& whole : {std::string(), std::string("short"), std::string(ItemRow::MaxCellBytes, 'x')}) {
+    EXPECT_EQ(ItemRow::CellText(whole), whole);
+  }
 }
 
 TEST_F(ListViewTest, TypingSearchesOnlyOnceTheTypingPauses) {
