@@ -221,14 +221,16 @@ TEST_F(ListViewTest, ARowCarriesALongNoteCutAtACharacterWithAnEllipsis) {
   const auto rows = FindAll(tree, "item-row");
   ASSERT_EQ(rows.size(), 1u);
   const std::string cut = ItemRow::CellText(note);
-  EXPECT_LT(cut.size(), ItemRow::MaxCellBytes + 3) << "the cut falls inside an \u00e9 and moves back to its start";
+  EXPECT_LT(cut.size(), ItemRow::MaxCellBytes + 3)
+      << "the cut falls inside an \u00e9 and moves back to its start";
   EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
   EXPECT_EQ(note.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << "the cut text is the note's start";
   EXPECT_NO_THROW((void)json(cut).dump()) << "a character was split";
   EXPECT_LT(rows[0]->dump().size(), 2000u);
   EXPECT_NE(Text(*rows[0]).find(cut), std::string::npos);
 
-  for (const std::string& whole : {std::string(), std::string("short"), std::string(ItemRow::MaxCellBytes, 'x')}) {
+  for (const std::string& whole :
+       {std::string(), std::string("short"), std::string(ItemRow::MaxCellBytes, 'x')}) {
     EXPECT_EQ(ItemRow::CellText(whole), whole);
   }
 }
