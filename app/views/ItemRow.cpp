@@ -1,5 +1,7 @@
 #include "app/views/ItemRow.h"
 
+#include <array>
+
 #include "app/runtime/RenderContext.h"
 #include "vault/ResourceItem.h"
 
@@ -13,12 +15,12 @@ constexpr const char* kCellClass = "item-cell";
 
 }  // namespace
 
-std::string ItemRow::CellText(const std::string& text) {
-  if (text.size() <= MaxCellBytes) return text;
+std::string ItemRow::CellText(std::string_view text) {
+  if (text.size() <= MaxCellBytes) return std::string(text);
   std::size_t cut = MaxCellBytes;
   // Back to the start of a character: UTF-8 continuation bytes are 10xxxxxx.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut) + "\u2026";
+  return std::string(text.substr(0, cut)) + "\u2026";
 }
 
 ViewNode ItemRow::Render(RenderContext&) {
@@ -28,10 +30,11 @@ ViewNode ItemRow::Render(RenderContext&) {
   });
   row.Child(ViewNode("td").Class(kCellClass).Child(ViewNode("i").Class("mdi mdi-key-variant item-icon")));
   const auto* info = Entry && Entry->ResourceItem() ? Entry->ResourceItem()->ResourceInfo().get() : nullptr;
-  for (const std::string& text :
-       {info ? info->Type() : std::string(), info ? info->Name() : std::string(),
-        info ? info->Username() : std::string(), info ? info->Notes() : std::string(),
-        info ? info->CreatedString() : std::string()}) {
+  // Views of the item's texts: a row is drawn at every scroll and search, and notes may be megabytes long.
+  const std::string created = info ? info->CreatedString() : std::string();
+  std::array<std::string_view, 5> texts{};
+  if (info) texts = {info->Type(), info->Name(), info->Username(), info->Notes(), created};
+  for (const std::string_view text : texts) {
     std::string cell = CellText(text);
     row.Child(ViewNode("td").Class(kCellClass).Prop("title", cell).Child(std::move(cell)));
   }

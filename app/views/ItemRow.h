@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/runtime/VorkelComponentBase.h"
 #include "vault/SearchedItem.h"
@@ -22,7 +23,7 @@ class ItemRow : public VorkelComponentBase {
   // A cell shows one line and the details the whole text: a longer text (notes may run to megabytes) is cut
   // at a character's start and ends in an ellipsis, so that a row stays small to send and to hold.
   static constexpr std::size_t MaxCellBytes = 256;
-  static std::string CellText(const std::string& text);
+  static std::string CellText(std::string_view text);
 
   std::string ClassName() const override { return "ItemRow"; }
   ViewNode Render(RenderContext& context) override;
