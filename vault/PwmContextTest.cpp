@@ -26,6 +26,7 @@
 #include "vault/ResourceItem.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
+#include "vault/VaultLock.h"
 #include "vault/VaultNames.h"
 #include "vault/VaultTestFiles.h"
 
@@ -47,6 +48,18 @@ std::set<std::string> NamesIn(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     names.insert(entry->path().filename().string());
+  }
+  return names;
+}
+
+// The names in the folder that an open would make: other tests come and go in shared folders meanwhile.
+std::set<std::string> VaultNamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const std::string& name : NamesIn(folder)) {
+    if (VaultFiles::IsVaultFileName(name) || VaultFiles::IsTemporaryFileName(name) ||
+        name == VaultLock::kLockFileName) {
+      names.insert(name);
+    }
   }
   return names;
 }
@@ -495,7 +508,7 @@ TEST_F(PwmContextTest, AFolderThatMayNotHoldAVaultIsRefusedBeforeAnyApproval) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder.string());
-    const auto before = NamesIn(c.folder);
+    const auto before = VaultNamesIn(c.folder);
     std::error_code error;
     const auto modeBefore = fs::status(c.folder, error).permissions();
     try {
@@ -506,7 +519,7 @@ TEST_F(PwmContextTest, AFolderThatMayNotHoldAVaultIsRefusedBeforeAnyApproval) {
       EXPECT_NE(std::string(failure.what()).find(c.folder.string()), std::string::npos) << failure.what();
     }
     EXPECT_EQ(phone_.RequestCount(), 0);
-    EXPECT_EQ(NamesIn(c.folder), before);
+    EXPECT_EQ(VaultNamesIn(c.folder), before);
     EXPECT_EQ(fs::status(c.folder, error).permissions(), modeBefore);
   }
 
