@@ -211,8 +211,11 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
 QCoro::Task<void> PwmContext::LoadExistingFolderKey(Client::Folder& folder, std::string keyFileName) {
   auto& wrapper = folder.FolderKeyWrapper();
   try {
-    wrapper.SetTavriEnvelope(
-        Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(VaultFiles::ReadWholeFile(keyFileName)));
+    // Read as the item files are: a key file that is a link is refused, as a backup or a copy refuses it.
+    const fs::path keyPath(keyFileName);
+    Bytes content;
+    VaultFiles::OpenFolder(keyPath.parent_path()).ReadFile(keyPath.filename().string(), content);
+    wrapper.SetTavriEnvelope(Vorkel::Common::Proto::Create<Tavri::Proto::TavriEnvelope>(content));
   } catch (const VaultFileError&) {
     throw;
   } catch (const std::exception& failure) {

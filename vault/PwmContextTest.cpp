@@ -360,6 +360,11 @@ TEST_F(PwmContextTest, SpecialEntriesFailTheOpenWithTheirName) {
       {"key file linked to /dev/zero", KeyFile(), link("/dev/zero")},
       {"key file that is a FIFO", KeyFile(), fifo},
       {"key file that is a dangling link", KeyFile(), link(data_ / "nowhere")},
+      {"key file linked to a good key outside the folder", KeyFile(),
+       [&](const fs::path& at) {
+         WriteFile(root_ / "outside.tavrikey", goodKey);
+         fs::create_symlink(root_ / "outside.tavrikey", at);
+       }},
       {"key file larger than any vault file", KeyFile(),
        [&](const fs::path& at) {
          WriteFile(at, goodKey);
