@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,24 @@ std::optional<Envelope> Read(std::string_view body) {
   }
 }
 
-// As the JSON library alone reads it: the API client's reader must agree with it on every body.
+// As the JSON library alone reads it, within the reader's bounds on levels and values: the API client's
+// reader must agree with it on every body.
 std::optional<Envelope> ReadPlainly(std::string_view body) {
+  using Event = nlohmann::json::parse_event_t;
+  std::size_t values = 0;
+  const auto withinBounds = [&values](int depth, Event event, const nlohmann::json& parsed) {
+    const bool opens = event == Event::object_start || event == Event::array_start;
+    if (opens && static_cast<std::size_t>(depth) >= Vorkel::Common::Client::Api::MaxReplyDepth) {
+      throw std::runtime_error("too deep");
+    }
+    if ((opens || (event == Event::value && parsed.is_primitive())) &&
+        ++values > Vorkel::Common::Client::Api::MaxReplyValues) {
+      throw std::runtime_error("too many values");
+    }
+    return true;
+  };
   try {
-    return nlohmann::json::parse(body).get<Envelope>();
+    return nlohmann::json::parse(body, withinBounds).get<Envelope>();
   } catch (const std::exception&) {
     return std::nullopt;
   }
