@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <exception>
 #include <filesystem>
@@ -43,23 +41,9 @@ void ReplaceWholeFile(const std::string& path, const std::string& text,
   }
 }
 
-// What earlier versions of the application left of a save that was killed: the name, a dot and six letters
-// or digits.
-bool IsOlderTemporaryFileName(std::string_view name, std::string_view target) {
-  constexpr size_t RandomLength = 6;
-  if (name.size() != target.size() + 1 + RandomLength || !name.starts_with(target) ||
-      name[target.size()] != '.') {
-    return false;
-  }
-  const std::string_view random = name.substr(target.size() + 1);
-  return std::all_of(random.begin(), random.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
 bool IsInterruptedSave(std::string_view name) {
   for (const std::string_view target : {AppPaths::SettingsFileName, AppPaths::PersistentStateFileName}) {
-    if (DurableFiles::IsTemporaryFileName(name, target) || IsOlderTemporaryFileName(name, target))
-      return true;
+    if (DurableFiles::IsTemporaryFileName(name, target)) return true;
   }
   return false;
 }

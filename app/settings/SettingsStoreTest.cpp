@@ -225,15 +225,15 @@ TEST_P(AtomicSaveTest, ASaveSyncsTheFolderAfterTheRename) {
 INSTANTIATE_TEST_SUITE_P(Files, AtomicSaveTest, testing::ValuesIn(SavedFiles),
                          [](const auto& info) { return Testing::CaseName(info.param.rule); });
 
-// What a killed save left (this version's temporary names and the older ones) goes at the next start;
-// other files of the folder, and links, stay.
+// What a killed save left goes at the next start; other files of the folder, and links, stay: a copy the
+// user made by hand ("settings.json.backup") looks no different from another program's temporary file.
 TEST_F(SettingsStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
   CreateAppRoot();
   const std::vector<std::string> leftovers = {".settings.json.abcdefghijkl.tmp",
-                                              ".state.json.qwertyuiopas.tmp", "settings.json.Ab12Cd",
-                                              "state.json.XyZ123"};
-  const std::vector<std::string> kept = {".cookies.json.abcdefghijkl.tmp", "cookies.json", "settings.json",
-                                         "settings.json.orig", "state.json.QQQQQQ"};
+                                              ".state.json.qwertyuiopas.tmp"};
+  const std::vector<std::string> kept = {
+      ".cookies.json.abcdefghijkl.tmp", "cookies.json",         "settings.json",     "settings.json.orig",
+      "settings.json.backup",           "settings.json.Ab12Cd", "state.json.XyZ123", "state.json.QQQQQQ"};
   for (const auto& name : leftovers) WriteFile(AppRoot() / name, "{}");
   for (const auto& name : kept) {
     if (name != "state.json.QQQQQQ") WriteFile(AppRoot() / name, "{}");
