@@ -2,20 +2,30 @@
 
 namespace Tavri::App::PasswordManager::Components {
 
-std::string NavigationManager::Path() const {
-  const std::size_t end = relative_.find_first_of("?#");
-  return relative_.substr(0, end);
-}
+namespace {
 
-void NavigationManager::NavigateTo(const std::string& uri) {
+std::string RelativeOf(const std::string& uri) {
   std::string relative = uri;
-  if (relative.starts_with(BaseUri)) {
-    relative = relative.substr(BaseUri.size());
+  if (relative.starts_with(NavigationManager::BaseUri)) {
+    relative = relative.substr(NavigationManager::BaseUri.size());
   }
   while (relative.starts_with('/')) {
     relative.erase(0, 1);
   }
-  relative_ = relative;
+  return relative;
+}
+
+}  // namespace
+
+std::string NavigationManager::PathOf(const std::string& uri) {
+  const std::string relative = RelativeOf(uri);
+  return relative.substr(0, relative.find_first_of("?#"));
+}
+
+std::string NavigationManager::Path() const { return PathOf(relative_); }
+
+void NavigationManager::NavigateTo(const std::string& uri) {
+  relative_ = RelativeOf(uri);
   ++count_;
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) {

@@ -20,6 +20,8 @@ class NavigationManager {
   const std::string& RelativeUri() const { return relative_; }
   // The path of the relative address, without query or fragment.
   std::string Path() const;
+  // The path that NavigateTo(uri) would go to.
+  static std::string PathOf(const std::string& uri);
   // An absolute address under the base, or a relative one ("settings", "/settings").
   void NavigateTo(const std::string& uri);
   // Runs after each navigation.

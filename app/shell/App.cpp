@@ -63,9 +63,12 @@ ViewNode App::RenderNavigationServices(const RouteTable::Route* route) {
                      .On("navigate", [this](const ViewNode::Value& address) {
                        if (!address.is_string()) return;
                        const std::string& wanted = address.get_ref<const std::string&>();
-                       if (wanted.size() <= MaxAddressLength && wanted != Service().CurrentUrl()) {
-                         Service().Navigate(wanted);
-                       }
+                       if (wanted.size() > MaxAddressLength || wanted == Service().CurrentUrl()) return;
+                       // The start-up pages run the start-up and write the settings: only the start
+                       // leads there, never an address in the middle of a session.
+                       const RouteTable::Route* route = routes_.Find(NavigationManager::PathOf(wanted));
+                       if (route != nullptr && route->Layout == PageLayout::Init) return;
+                       Service().Navigate(wanted);
                      }));
   return services;
 }

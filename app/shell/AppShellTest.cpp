@@ -140,7 +140,12 @@ TEST_F(AppShellTest, AnAddressSetInTheLocationOpensItsPage) {
   ASSERT_TRUE(FireOn("PageAddress", "navigate", "demo"));
   ASSERT_TRUE(FireOn("PageAddress", "navigate", nlohmann::json::object()));
   ASSERT_TRUE(FireOn("PageAddress", "navigate", std::string(App::MaxAddressLength + 1, 'a')));
+  // Nor does the address of a start-up page, however it is written.
+  for (const char* startUp : {"", "/", "?again", "app://tavri/"}) {
+    ASSERT_TRUE(FireOn("PageAddress", "navigate", startUp));
+  }
   EXPECT_EQ(navigation_.NavigationCount(), navigations);
+  EXPECT_TRUE(Shows(kSamplePage));
   ASSERT_TRUE(FireOn("PageAddress", "navigate", "<b>nowhere</b>"));
   EXPECT_EQ(One("PageTitle")["p"]["title"], std::string(App::NotFoundTitle) + " - " + LayoutFrame::Title());
 }
