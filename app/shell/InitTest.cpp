@@ -165,6 +165,7 @@ TEST_F(StartUpTest, AConfirmationThatBreaksASettingsRuleIsRefusedAndWritesNothin
   const std::string usableFolder = (temp_.Path() / "vault").string();
   const Case cases[] = {
       {"vault", "http://127.0.0.1:9/", "full path"},
+      {"/usr/tavri-vault", "http://127.0.0.1:9/", "folder of the system"},
       {usableFolder, "https://relay.example/" + std::string(3000, 'a'), "too long to fit"},
   };
   Start();
@@ -178,6 +179,7 @@ TEST_F(StartUpTest, AConfirmationThatBreaksASettingsRuleIsRefusedAndWritesNothin
     EXPECT_THAT(errors_[0], HasSubstr(c.error));
     EXPECT_FALSE(fs::exists(AppRoot())) << c.error;
     EXPECT_FALSE(fs::exists(usableFolder)) << c.error;
+    EXPECT_FALSE(fs::exists("/usr/tavri-vault")) << c.error;
     EXPECT_TRUE(OnScreen("settings-confirmation-page"));
   }
 }

@@ -6,6 +6,7 @@
 #include "common/client/OutsideText.h"
 #include "session/SessionProtocol.h"
 #include "tunnel/TunnelClient.h"
+#include "vault/VaultFiles.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -38,8 +39,12 @@ bool SettingsCheck::QrCodeCanCarry(const std::string& relayAddress) {
 }
 
 std::optional<std::string> SettingsCheck::Problem(const Settings& settings) {
-  if (!IsBlank(settings.DataPath()) && std::filesystem::path(*settings.DataPath()).is_relative()) {
-    return std::string(RelativeDataPathText);
+  if (!IsBlank(settings.DataPath())) {
+    if (std::filesystem::path(*settings.DataPath()).is_relative()) return std::string(RelativeDataPathText);
+    // Refused here too, so that the welcome page makes no folder where no vault will ever open.
+    if (std::optional<std::string> refusal = Client::VaultFiles::DataFolderRefusal(*settings.DataPath())) {
+      return refusal;
+    }
   }
   const std::optional<std::string>& relay = settings.TunnelServerUri();
   if (!IsBlank(relay) && !QrCodeCanCarry(*relay)) {

@@ -9,8 +9,8 @@
 namespace Tavri::App::PasswordManager::Components {
 
 // The rules that settings must meet before they are used, the same for settings the user confirms on the
-// welcome page and for a settings file found at start: the data folder is a full path, and the relay address
-// fits, with the rest of a pairing request, into the QR code that the phone scans.
+// welcome page and for a settings file found at start: the data folder is a full path where a vault may live,
+// and the relay address fits, with the rest of a pairing request, into the QR code that the phone scans.
 class SettingsCheck {
  public:
   static constexpr std::string_view RelativeDataPathText =
