@@ -232,7 +232,8 @@ ViewNode ListView::RenderTable(RenderContext& context,
   const size_t count = rows.size();
   const auto visibleRows = static_cast<size_t>(std::ceil(clientHeight_ / kRowHeight));
   const size_t overscan = kOverscanRows;
-  size_t first = static_cast<size_t>(scrollTop_ / kRowHeight);
+  // Within the list before the conversion: the page may say any finite position.
+  size_t first = static_cast<size_t>(std::min(scrollTop_ / kRowHeight, static_cast<double>(count)));
   first = first > overscan ? first - overscan : 0;
   first = std::min(first, count > visibleRows ? count - visibleRows : 0);
   const size_t end = std::min(count, first + visibleRows + 2 * overscan);

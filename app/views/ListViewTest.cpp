@@ -205,9 +205,14 @@ TEST_F(ListViewTest, OnlyTheRowsInViewAreDrawn) {
   view_.OnTableScrolled(1e9, 360);
   Draw();
   EXPECT_EQ(view_.EndDrawnRow(), 2000u);
-  // Outside values from the page change nothing.
+  // Outside values from the page change nothing; a position beyond any list is still its end.
   view_.OnTableScrolled(-5, std::numeric_limits<double>::quiet_NaN());
   Draw();
+  EXPECT_EQ(view_.EndDrawnRow(), 2000u);
+  const size_t lastFirst = view_.FirstDrawnRow();
+  view_.OnTableScrolled(1e300, 360);
+  Draw();
+  EXPECT_EQ(view_.FirstDrawnRow(), lastFirst);
   EXPECT_EQ(view_.EndDrawnRow(), 2000u);
 }
 

@@ -49,8 +49,10 @@ std::string MadSplitter::ColorName(enum Color color) {
   return "default";
 }
 
+double MadSplitter::WithinBounds(double value) { return value < 0 ? 0 : (value > 100 ? 100 : value); }
+
 void MadSplitter::UpdateDimension(double value) {
-  Dimension = value < 0 ? 0 : (value > 100 ? 100 : value);
+  Dimension = WithinBounds(value);
   if (DimensionChanged) DimensionChanged(Dimension);
 }
 

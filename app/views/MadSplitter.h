@@ -43,6 +43,8 @@ class MadSplitter {
 
   // The bar moved: clamps to 0..100, keeps the value and reports it.
   void UpdateDimension(double value);
+  // A share of the width, 0 to 100, whatever the value given.
+  static double WithinBounds(double value);
   void OnDoubleClick();
 
   const std::string& InstanceId() const { return instanceId_; }

@@ -53,7 +53,8 @@ ViewNode MainScreenView::Render(RenderContext& context) {
   splitter_.Sensitivity = kSplitterStep;
   splitter_.Height = ViewTexts::kSurfaceHeight;
   splitter_.StyleContent = "overflow: hidden; height: 100%;";
-  splitter_.Dimension = State().PersistentState().ListWidth();
+  // The state file is outside input: any finite number may stand there.
+  splitter_.Dimension = MadSplitter::WithinBounds(State().PersistentState().ListWidth());
   splitter_.DimensionChanged = [this](double value) { OnDimensionChanged(value); };
 
   ViewNode list = context.Child<ListView>("list", [this, vm](ListView& view) {

@@ -58,6 +58,12 @@ TEST_F(MainScreenViewTest, TheBarWritesTheListWidthAndTheScreenDrawsIt) {
   Settle();
   EXPECT_EQ(app_.State().PersistentState().ListWidth(), 30.5);
   EXPECT_NE(renderer_.ResolvedTree().dump().find("flex: 0 0 30.5%"), std::string::npos);
+
+  // A width from the state file is held to the same bounds.
+  app_.State().PersistentState().SetListWidth(-1e300);
+  app_.Vm().MainScreenVm().View()->StateChangedCascade();
+  Settle();
+  EXPECT_NE(renderer_.ResolvedTree().dump().find("flex: 0 0 0%"), std::string::npos);
 }
 
 TEST_F(MainScreenViewTest, PointerEventsOverTheScreenNeverStartADrag) {
