@@ -1,5 +1,7 @@
 #include "app/runtime/EventPieces.h"
 
+#include <openssl/crypto.h>
+
 namespace Tavri::App::PasswordManager::Components {
 
 bool JsonNestingWithin(QStringView text, int maxDepth) {
@@ -29,8 +31,20 @@ bool JsonNestingWithin(QStringView text, int maxDepth) {
   return true;
 }
 
+void WipeText(QString& text) {
+  OPENSSL_cleanse(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
+
+void EventPieces::Clear() {
+  for (auto& [id, transfer] : open_) WipeText(transfer.text);
+  open_.clear();
+}
+
 EventPieces::Result EventPieces::Drop(int transferId, Outcome outcome) {
-  open_.erase(transferId);
+  if (const auto found = open_.find(transferId); found != open_.end()) {
+    WipeText(found->second.text);
+    open_.erase(found);
+  }
   return Result{outcome, QString()};
 }
 

@@ -10,6 +10,9 @@ namespace Tavri::App::PasswordManager::Components {
 // skipped) so that a hostile value is refused before any parser or copy recurses through it.
 bool JsonNestingWithin(QStringView text, int maxDepth);
 
+// Overwrites the text's characters: texts from and to the page may hold secrets.
+void WipeText(QString& text);
+
 // Reassembles an event that the page sends in pieces because its text is larger than one bridge message may
 // be. The first piece states the whole's length, so that a whole beyond the cap is refused before anything
 // is held; pieces come in order, each transfer for one handler. Anything else (a gap, an overlap, a changed
@@ -34,7 +37,7 @@ class EventPieces {
   // The piece that starts at offset of a whole of total characters.
   Result Add(int handlerId, int transferId, qsizetype offset, qsizetype total, const QString& piece);
   // A page that loads again starts its transfers anew.
-  void Clear() { open_.clear(); }
+  void Clear();
   std::size_t OpenTransfers() const { return open_.size(); }
 
  private:
@@ -44,6 +47,7 @@ class EventPieces {
     QString text;
   };
 
+  // Ends the transfer, wiping what it held.
   Result Drop(int transferId, Outcome outcome);
   Outcome CheckStart(qsizetype total) const;
 

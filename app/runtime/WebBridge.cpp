@@ -5,10 +5,9 @@
 #include <iostream>
 #include <optional>
 
-#include <openssl/crypto.h>
-
 #include "app/runtime/PageScriptError.h"
 #include "app/runtime/Renderer.h"
+#include "common/crypto/SecretMemory.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -16,12 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-// A patch carries whatever the screen shows, secrets included: its texts are overwritten once sent.
-void Wipe(std::string& text) { OPENSSL_cleanse(text.data(), text.size()); }
-
-void Wipe(QString& text) {
-  OPENSSL_cleanse(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-}
+using Vorkel::Common::Crypto::SecretMemory;
 
 std::optional<json> ParsePageValue(const QString& text) {
   if (!JsonNestingWithin(text, WebBridge::MaxEventDepth)) {
@@ -30,7 +24,7 @@ std::optional<json> ParsePageValue(const QString& text) {
   }
   std::string raw = text.toStdString();
   json value = json::parse(raw, nullptr, false);
-  Wipe(raw);
+  SecretMemory::Wipe(raw);
   if (value.is_discarded()) {
     return std::nullopt;
   }
@@ -41,12 +35,14 @@ std::optional<json> ParsePageValue(const QString& text) {
 
 WebBridge::WebBridge(QObject* parent) : QObject(parent) {}
 
+// A patch carries whatever the screen shows, secrets included: the copies made here to send it are
+// overwritten once it is sent.
 void WebBridge::SendPatch(const json& patchTree) {
   std::string text = patchTree.dump(-1, ' ', false, json::error_handler_t::replace);
   QString message = QString::fromStdString(text);
-  Wipe(text);
+  SecretMemory::Wipe(text);
   emit patch(message);
-  Wipe(message);
+  WipeText(message);
 }
 
 QCoro::Task<json> WebBridge::InvokeAsync(std::string function, json arguments) {
@@ -115,7 +111,7 @@ bool WebBridge::dispatchPiece(int handlerId, int transferId, int offset, int tot
       return true;
     case EventPieces::Outcome::Complete: {
       const bool accepted = DispatchWhole(handlerId, result.text);
-      Wipe(result.text);
+      WipeText(result.text);
       return accepted;
     }
     case EventPieces::Outcome::TooLarge:
