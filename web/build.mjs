@@ -11,9 +11,11 @@ const out = resolve(process.argv[2] ?? join(here, 'dist'));
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
+// An entry names its folder as parentPath from Node 20.12 on and as path before; Node 24 dropped path.
 function sourceFiles(folder, pattern) {
   return readdirSync(folder, { recursive: true, withFileTypes: true })
-    .filter((entry) => entry.isFile() && pattern.test(entry.name)).map((entry) => join(entry.path, entry.name));
+    .filter((entry) => entry.isFile() && pattern.test(entry.name))
+    .map((entry) => join(entry.parentPath ?? entry.path, entry.name));
 }
 
 // The icons that the page can show: those that the application names (in its sources) and those that
