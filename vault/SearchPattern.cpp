@@ -27,6 +27,11 @@ constexpr uint32_t kMatchStepLimit = 200'000;
 constexpr auto kSearchTimePer10000Items = std::chrono::milliseconds(60);
 // The deadline is read once per this many texts.
 constexpr unsigned kTextsPerClockRead = 32;
+// And by the plain-text scan once per this many bytes compared within one text, for search texts longer
+// than kLongSearchText: such a text compared at every place where its first letter stands in a long note
+// costs their product. A shorter one costs at most that many times the note, and no count.
+constexpr size_t kComparedBytesPerClockRead = 1 << 20;
+constexpr size_t kLongSearchText = 64;
 
 bool IsBoundError(int code) {
   return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT ||
@@ -246,7 +251,7 @@ bool SearchPattern::IsFoldedAsciiMatch(std::string_view text) const {
 }
 
 template <class Matches>
-void SearchPattern::FindFoldedAscii(std::string_view text, Matches& matches) const {
+SearchPattern::Outcome SearchPattern::FindFoldedAscii(std::string_view text, Matches& matches) const {
   const std::string& needle = *foldedAscii_;
   const size_t length = needle.size();
   const bool letter = needle[0] >= 'a' && needle[0] <= 'z';
@@ -259,6 +264,7 @@ void SearchPattern::FindFoldedAscii(std::string_view text, Matches& matches) con
   uint32_t unitsBefore = 0;
   // Where a match may start: a global match goes on after the end of the one before.
   size_t free = 0;
+  size_t compared = 0;
   for (size_t block = 0; block < text.size(); block += 16) {
     const size_t available = std::min<size_t>(16, text.size() - block);
     const __m128i bytes = LoadBlock(text.data() + block, available);
@@ -273,8 +279,12 @@ void SearchPattern::FindFoldedAscii(std::string_view text, Matches& matches) con
     for (; candidates != 0; candidates &= candidates - 1) {
       const auto offset = static_cast<unsigned>(std::countr_zero(candidates));
       const size_t at = block + offset;
-      if (at < free || text.size() - at < length ||
-          !std::equal(needle.begin() + 1, needle.end(), text.begin() + static_cast<ptrdiff_t>(at) + 1,
+      if (at < free || text.size() - at < length) continue;
+      if (length > kLongSearchText && (compared += length) >= kComparedBytesPerClockRead) {
+        compared = 0;
+        if (std::chrono::steady_clock::now() > deadline_) return Outcome::TooComplex;
+      }
+      if (!std::equal(needle.begin() + 1, needle.end(), text.begin() + static_cast<ptrdiff_t>(at) + 1,
                       [](char folded, char c) { return folded == FoldAscii(c); })) {
         continue;
       }
@@ -285,15 +295,13 @@ void SearchPattern::FindFoldedAscii(std::string_view text, Matches& matches) con
     }
     unitsBefore += CountBits(units);
   }
+  return Outcome::Done;
 }
 
 template <class Matches>
 SearchPattern::Outcome SearchPattern::FindAllValid(std::string_view text, Matches& matches,
                                                    bool valid) const {
-  if (valid && IsFoldedAsciiMatch(text)) {
-    FindFoldedAscii(text, matches);
-    return Outcome::Done;
-  }
+  if (valid && IsFoldedAsciiMatch(text)) return FindFoldedAscii(text, matches);
   Utf16Cursor cursor(text);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled_->matchData);
   size_t offset = 0;

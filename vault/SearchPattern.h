@@ -59,8 +59,9 @@ class SearchPattern {
   Outcome FindAllValid(std::string_view text, Matches& matches, bool checked) const;
   // True when the plain text can be found without the matcher in this text.
   bool IsFoldedAsciiMatch(std::string_view text) const;
+  // Done, or TooComplex once its comparisons outlast the search's deadline.
   template <class Matches>
-  void FindFoldedAscii(std::string_view text, Matches& matches) const;
+  Outcome FindFoldedAscii(std::string_view text, Matches& matches) const;
 
   bool PastDeadline() const;
   // Matches count in 32 bits; the search index holds no longer text.

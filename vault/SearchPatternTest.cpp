@@ -152,5 +152,22 @@ TEST(SearchPatternTest, CatastrophicMatchStopsAtTheStepLimit) {
   }
 }
 
+// A plain search text is compared wherever its first letter stands: a long one against a long note of that
+// letter costs their product, and stops at the search's deadline as a hostile pattern does.
+TEST(SearchPatternTest, ALongPlainSearchInALongNoteStopsAtTheDeadline) {
+  const std::string note(1 << 20, 'a');
+  SearchPattern searchPattern(std::string(1000, 'a') + "b");
+  ASSERT_TRUE(searchPattern.Literal());
+  searchPattern.StartSearch(1);
+  TextMatches found;
+  EXPECT_FALSE(searchPattern.FindAllInValidUtf8(note, found));
+
+  // A short one goes through the same note to the end (the deadline of a large list: a loaded machine must
+  // not fail this).
+  SearchPattern shortPattern("aab");
+  shortPattern.StartSearch(1'000'000);
+  EXPECT_TRUE(shortPattern.FindAllInValidUtf8(note + "b", found));
+}
+
 }  // namespace
 }  // namespace Tavri::App::PasswordManager::Client
