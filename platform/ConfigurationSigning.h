@@ -17,7 +17,8 @@ std::string SignVorkelConfiguration(const Vorkel::Proto::Discovery::VorkelConfig
 // The configuration when it is signed by a trusted configuration-signing key of the given domain and is the
 // configuration of that domain; otherwise none with the reason in `error`, which is empty on success. An IPv4
 // address in place of the domain skips both domain checks; anything else, malformed or not, is compared.
-// Blank text holds no configuration and fails with a reason; text that is not base64 raises a FormatError.
+// Blank text holds no configuration and fails with a reason; text that is not base64 raises a FormatError,
+// and a certificate whose data cannot be read its reader's error (ApplicationError or ParseError).
 std::optional<Vorkel::Proto::Discovery::VorkelConfiguration> VerifyVorkelConfiguration(
     std::string_view base64, std::string_view domain, std::string& error);
 

@@ -10,8 +10,6 @@ namespace {
 using std::chrono::days;
 using std::chrono::seconds;
 
-constexpr std::string_view kExplainClosing = ".";
-
 }  // namespace
 
 Instant Now() {
@@ -110,7 +108,7 @@ Instant CertifiedPublicKey::NotBeforeOrMax(const Proto::CertifiedPublicKey& stat
 std::string CertifiedPublicKey::Explain(const Proto::CertifiedPublicKey& statement) {
   return "Key role " + statement.key_role() + " for subject " + statement.subject_name() + ": " +
          (statement.has_public_key() ? CryptoKey::Explain(statement.public_key()) : "") +
-         std::string(kExplainClosing);
+         std::string(CryptoKey::kExplainClosing);
 }
 
 Proto::Certificate Certificate::Create(const Proto::CertifiedPublicKey& statement) {
@@ -161,7 +159,7 @@ std::string Certificate::Explain(const Proto::Certificate& certificate) {
   return "Certificate: " + CertifiedPublicKey::Explain(AsCertifiedPublicKey(certificate)) +
          " Certified by: " +
          (certificate.has_certifying_sig() ? CertifiedSig::Explain(certificate.certifying_sig()) : "") +
-         std::string(kExplainClosing);
+         std::string(CryptoKey::kExplainClosing);
 }
 
 std::optional<Proto::CertifiedSig> CertifiedSig::Create(std::string_view base64) {
