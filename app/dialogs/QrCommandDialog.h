@@ -46,7 +46,9 @@ class QrCommandDialog : public VorkelComponentBase, public IDialogContent {
   QrCommandDialog() = default;
   QrCommandDialog(const QrCommandDialog&) = delete;
   QrCommandDialog& operator=(const QrCommandDialog&) = delete;
-  // The command text holds the session's key: every copy this dialog made is overwritten when it goes.
+  // The command text holds the session's key: the copies this dialog keeps and its working copies are
+  // overwritten when they go. The drawn tree, and the page, hold the text as shown (the QR image and the
+  // element's attribute) for as long as the dialog is on screen.
   ~QrCommandDialog() override;
 
   std::shared_ptr<IDialogReference> Dialog() const { return dialog_.lock(); }
