@@ -1,8 +1,10 @@
 #include "app/settings/SettingsStore.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <span>
@@ -41,11 +43,20 @@ void ReplaceWholeFile(const std::string& path, const std::string& text,
   }
 }
 
-bool IsInterruptedSave(std::string_view name) {
+bool IsSaveTemporaryName(std::string_view name) {
   for (const std::string_view target : {AppPaths::SettingsFileName, AppPaths::PersistentStateFileName}) {
     if (DurableFiles::IsTemporaryFileName(name, target)) return true;
   }
   return false;
+}
+
+// Another instance of the application may be saving into the same folder right now: a temporary file is only
+// taken for a killed save's when no save, however slow its disk, could still be writing it.
+bool IsInterruptedSave(const fs::directory_entry& entry) {
+  if (!IsSaveTemporaryName(entry.path().filename().string())) return false;
+  struct stat status {};
+  if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  return std::time(nullptr) - status.st_mtime > SettingsStore::InterruptedSaveAgeSeconds;
 }
 
 template <typename Parse>
@@ -66,11 +77,7 @@ void SettingsStore::RemoveInterruptedSaves() const {
   std::error_code error;
   bool removed = false;
   for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
-    std::error_code typeError;
-    if (IsInterruptedSave(entry->path().filename().string()) &&
-        entry->symlink_status(typeError).type() == fs::file_type::regular) {
-      removed = ::unlink(entry->path().c_str()) == 0 || removed;
-    }
+    if (IsInterruptedSave(*entry)) removed = ::unlink(entry->path().c_str()) == 0 || removed;
   }
   if (removed) DurableFiles::SyncFolder(root);
 }

@@ -22,6 +22,9 @@ class SettingsStore {
 
   // Far above what either file holds; a larger one is refused rather than read into memory.
   static constexpr std::uintmax_t MaxFileBytes = 1024 * 1024;
+  // A save's temporary file older than this is what a killed save left; a younger one may be another
+  // instance's save under way.
+  static constexpr long InterruptedSaveAgeSeconds = 10 * 60;
   // The named steps of the two saves (FileSteps).
   static constexpr Vorkel::Common::Utils::DurableFiles::ReplaceSteps SettingsSaveSteps{
       "settings.temporary-written", "settings.renamed", "settings.folder-synced"};
@@ -33,8 +36,8 @@ class SettingsStore {
   const AppPaths& Paths() const { return paths_; }
 
   // None when there is no settings file. A settings file that exists counts as confirmed, whatever it holds.
-  // What killed saves left in the application folder is removed first. The file must be a regular file of
-  // at most MaxFileBytes.
+  // What killed saves left in the application folder is removed first (InterruptedSaveAgeSeconds). The file
+  // must be a regular file of at most MaxFileBytes.
   std::optional<Settings> LoadSettings() const;
   // Unconfirmed settings on the default data folder; nothing is written.
   Settings LoadDefaultSettings() const;

@@ -1,9 +1,13 @@
 #include "app/settings/SettingsStore.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -226,15 +230,22 @@ INSTANTIATE_TEST_SUITE_P(Files, AtomicSaveTest, testing::ValuesIn(SavedFiles),
                          [](const auto& info) { return Testing::CaseName(info.param.rule); });
 
 // What a killed save left goes at the next start; other files of the folder, and links, stay: a copy the
-// user made by hand ("settings.json.backup") looks no different from another program's temporary file.
+// user made by hand ("settings.json.backup") looks no different from another program's temporary file. So
+// does a save's temporary file young enough that another instance may be writing it.
 TEST_F(SettingsStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
   CreateAppRoot();
   const std::vector<std::string> leftovers = {".settings.json.abcdefghijkl.tmp",
                                               ".state.json.qwertyuiopas.tmp"};
   const std::vector<std::string> kept = {
       ".cookies.json.abcdefghijkl.tmp", "cookies.json",         "settings.json",     "settings.json.orig",
-      "settings.json.backup",           "settings.json.Ab12Cd", "state.json.XyZ123", "state.json.QQQQQQ"};
-  for (const auto& name : leftovers) WriteFile(AppRoot() / name, "{}");
+      "settings.json.backup",           "settings.json.Ab12Cd", "state.json.XyZ123", "state.json.QQQQQQ",
+      ".settings.json.zxcvbnmasdfg.tmp"};
+  const auto killedSaveTime =
+      fs::file_time_type::clock::now() - std::chrono::seconds(SettingsStore::InterruptedSaveAgeSeconds + 60);
+  for (const auto& name : leftovers) {
+    WriteFile(AppRoot() / name, "{}");
+    fs::last_write_time(AppRoot() / name, killedSaveTime);
+  }
   for (const auto& name : kept) {
     if (name != "state.json.QQQQQQ") WriteFile(AppRoot() / name, "{}");
   }
@@ -245,6 +256,48 @@ TEST_F(SettingsStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextSta
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(AppRoot()), expected);
+}
+
+// Every start sweeps the folder while another instance may be saving into it: two processes that start and
+// save over and over lose no save.
+TEST_F(SettingsStoreTest, TwoInstancesStartingAndSavingAtOnceLoseNoSave) {
+  CreateAppRoot();
+  Settings settings = store_.LoadDefaultSettings();
+  store_.SaveSettings(settings);
+  struct Run {
+    int lost = 0;
+    int saves = 0;
+    std::string firstFailure;
+  };
+  const auto startAndSave = [this, &settings] {
+    Run run;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (; std::chrono::steady_clock::now() < end; ++run.saves) {
+      try {
+        store_.LoadSettings();
+        store_.SaveSettings(settings);
+        PersistentState state;
+        store_.SavePersistentState(state, false, std::nullopt, 0);
+      } catch (const SettingsFileError& failure) {
+        if (run.lost++ == 0) run.firstFailure = failure.what();
+      }
+    }
+    return run;
+  };
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    const Run run = startAndSave();
+    if (run.lost > 0) std::fprintf(stderr, "the other instance lost a save: %s\n", run.firstFailure.c_str());
+    ::_exit(std::min(run.lost, 100));
+  }
+  const Run run = startAndSave();
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "saves the other instance lost (up to 100)";
+  EXPECT_EQ(run.lost, 0) << "of " << run.saves << ", the first: " << run.firstFailure;
+  EXPECT_GT(run.saves, 100);
 }
 
 PersistentState LoadedState() {
