@@ -244,9 +244,28 @@ void PlantSettings(const fs::path& file, const std::string& relay, const std::st
 const BadSettingsCase BadSettingsCases[] = {
     {"relay address too long for a QR code",
      [](const fs::path& file) {
-       PlantSettings(file, "https://relay.example/" + std::string(3000, 'a'), "/tmp/vault-never-made");
+       PlantSettings(file, "https://relay.example/" + std::string(3000, 'a'),
+                     (file.parent_path() / "vault-never-made").string());
      },
      "too long to fit"},
+    {"NUL in the data folder",
+     [](const fs::path& file) {
+       PlantSettings(file, "http://127.0.0.1:9/", (file.parent_path() / "made").string() + '\0' + "/after");
+     },
+     "NUL character"},
+    {"data folder too long for the vault's files",
+     [](const fs::path& file) {
+       fs::path deep = file.parent_path();
+       for (int level = 0; level < 20; ++level) deep /= std::string(200, 'd');
+       PlantSettings(file, "http://127.0.0.1:9/", deep.string());
+     },
+     "bytes long"},
+    {"data folder name too long",
+     [](const fs::path& file) {
+       PlantSettings(file, "http://127.0.0.1:9/",
+                     (file.parent_path() / "made" / std::string(300, 'n') / "vault").string());
+     },
+     "longer than the system allows for a name"},
     {"relative data folder",
      [](const fs::path& file) { PlantSettings(file, "http://127.0.0.1:9/", "vault-here"); }, "full path"},
     {"FIFO at the settings file",
@@ -281,7 +300,6 @@ TEST_P(BadSettingsTest, OneClearErrorNoHangAndNothingWritten) {
   EXPECT_TRUE(Service().ReadOnlyRun());
   EXPECT_EQ(Testing::NamesIn(AppRoot()), before);
   EXPECT_FALSE(fs::exists(workingFolder / "vault-here"));
-  EXPECT_FALSE(fs::exists("/tmp/vault-never-made"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsTest, testing::ValuesIn(BadSettingsCases),

@@ -15,6 +15,13 @@ class SettingsCheck {
  public:
   static constexpr std::string_view RelativeDataPathText =
       "The data folder must be a full path, such as /home/you/Documents/Vault.";
+  static constexpr std::string_view DataPathNulText =
+      "The data folder's path holds a NUL character, which no path may hold.";
+  static constexpr std::string_view DataPathTooLongLead = "The data folder's path is ";
+  static constexpr std::string_view DataPathTooLongEnd =
+      " bytes long, longer than the system allows for a folder whose files the vault names inside it.";
+  static constexpr std::string_view DataPathNameTooLongLead = "The data folder's path holds the name '";
+  static constexpr std::string_view DataPathNameTooLongEnd = "', longer than the system allows for a name.";
   static constexpr std::string_view RelayTooLongLead = "The relay address '";
   static constexpr std::string_view RelayTooLongEnd =
       "' is too long to fit, with the rest of a request, into the QR code that the phone scans.";
