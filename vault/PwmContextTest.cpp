@@ -505,17 +505,25 @@ TEST_F(PwmContextTest, AFolderThatMayNotHoldAVaultIsRefusedBeforeAnyApproval) {
   ASSERT_EQ(::chown(foreign.c_str(), 54321, 54321), 0) << "the tests run as root";
   const struct {
     fs::path folder;
-    const char* said;
+    std::string said;
   } cases[] = {
-      {"/", "root of the file system"},         {"/usr", "folder of the system"},
-      {"/etc/tavri", "folder of the system"},   {"/tmp", "folder of the system"},
-      {"/tmp/../var/", "folder of the system"}, {foreign, "belongs to another user"},
+      {"/", "root of the file system"},
+      {"/usr", "folder of the system"},
+      {"/etc/tavri", "folder of the system"},
+      {"/tmp", "folder of the system"},
+      {"/tmp/../var/", "folder of the system"},
+      {foreign, "belongs to another user"},
+      // Not there yet: the folder it would be made in decides.
+      {foreign / "new" / "vault", "inside '" + foreign.string() + "', which belongs to another user"},
+      {"/tmp/tavri-new-vault", "inside '/tmp', a folder of the system"},
+      {"/tavri-new-vault", "inside '/', a folder of the system"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder.string());
     const auto before = VaultNamesIn(c.folder);
     std::error_code error;
     const auto modeBefore = fs::status(c.folder, error).permissions();
+    const bool existed = fs::exists(c.folder, error);
     try {
       WaitForTask(context_.FolderOpen(c.folder.string(), "", SortBy::ResourceNameAsc, root_.string()));
       ADD_FAILURE() << "the open succeeded";
@@ -526,6 +534,7 @@ TEST_F(PwmContextTest, AFolderThatMayNotHoldAVaultIsRefusedBeforeAnyApproval) {
     EXPECT_EQ(phone_.RequestCount(), 0);
     EXPECT_EQ(VaultNamesIn(c.folder), before);
     EXPECT_EQ(fs::status(c.folder, error).permissions(), modeBefore);
+    EXPECT_EQ(fs::exists(c.folder, error), existed);
   }
 
   fs::permissions(data_, fs::perms::all | fs::perms::sticky_bit);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +259,57 @@ void VaultFiles::CreateFolders(const fs::path& folder) {
   AsVaultFileError([&] { DurableFiles::CreateFolders(folder); });
 }
 
+namespace {
+
+// The system's own folders, and those whose whole tree is the system's.
+constexpr const char* kSystemFolders[] = {"/home", "/media", "/mnt", "/opt",     "/root",   "/run",
+                                          "/srv",  "/tmp",   "/var", "/var/tmp", "/var/lib"};
+constexpr const char* kSystemTrees[] = {"/bin",   "/boot",   "/dev",  "/etc",  "/lib", "/lib32",
+                                        "/lib64", "/libx32", "/proc", "/sbin", "/sys", "/usr"};
+
+bool IsSystemFolder(const fs::path& resolved) {
+  const auto isInTree = [&resolved](const char* tree) {
+    const fs::path relative = resolved.lexically_relative(tree);
+    return !relative.empty() && *relative.begin() != "..";
+  };
+  return std::find(std::begin(kSystemFolders), std::end(kSystemFolders), resolved) !=
+             std::end(kSystemFolders) ||
+         std::any_of(std::begin(kSystemTrees), std::end(kSystemTrees), isInTree);
+}
+
+std::optional<fs::path> HomeFolderOfUser() {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16 * 1024);
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+    return std::nullopt;
+  }
+  return fs::path(found->pw_dir).lexically_normal();
+}
+
+// A folder that does not exist yet is made inside its nearest existing parent, whose owner can rename or
+// replace whatever is made there. Root owns the system's folders, so for root those count as shared too,
+// all but its own home.
+std::optional<std::string> NewFolderRefusal(const fs::path& resolved, const std::string& named) {
+  fs::path parent = resolved;
+  struct stat status {};
+  do {
+    parent = parent.parent_path();
+  } while (::stat(parent.c_str(), &status) != 0 && parent != parent.root_path());
+  const std::string inside = named + " would be made inside '" + parent.string() + "', ";
+  if (status.st_uid != ::geteuid()) {
+    return inside + "which belongs to another user (user id " + std::to_string(status.st_uid) +
+           "), who could read and replace the vault's files. Choose a folder of your own for the vault.";
+  }
+  if (::geteuid() == 0 && (parent == parent.root_path() || IsSystemFolder(parent)) &&
+      parent != HomeFolderOfUser()) {
+    return inside + "a folder of the system. Choose a folder of your own for the vault.";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> VaultFiles::DataFolderRefusal(const fs::path& folder) {
   // No folder at all is refused where it is used, as a folder that does not exist.
   if (folder.empty()) return std::nullopt;
@@ -271,21 +323,14 @@ std::optional<std::string> VaultFiles::DataFolderRefusal(const fs::path& folder)
   if (resolved == resolved.root_path()) {
     return named + " is the root of the file system. Choose a folder of your own for the vault.";
   }
-  // The system's own folders, and those whose whole tree is the system's.
-  static const char* const kSystemFolders[] = {"/home", "/media", "/mnt", "/opt",     "/root",   "/run",
-                                               "/srv",  "/tmp",   "/var", "/var/tmp", "/var/lib"};
-  static const char* const kSystemTrees[] = {"/bin",   "/boot",   "/dev",  "/etc",  "/lib", "/lib32",
-                                             "/lib64", "/libx32", "/proc", "/sbin", "/sys", "/usr"};
-  const auto isSystemTree = [&resolved](const char* tree) {
-    const fs::path relative = resolved.lexically_relative(tree);
-    return !relative.empty() && *relative.begin() != "..";
-  };
-  if (std::find(std::begin(kSystemFolders), std::end(kSystemFolders), resolved) != std::end(kSystemFolders) ||
-      std::any_of(std::begin(kSystemTrees), std::end(kSystemTrees), isSystemTree)) {
+  if (IsSystemFolder(resolved)) {
     return named + " is a folder of the system. Choose a folder of your own for the vault.";
   }
   struct stat status {};
-  if (::stat(resolved.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
+  if (::stat(resolved.c_str(), &status) != 0) {
+    return errno == ENOENT ? NewFolderRefusal(resolved, named) : std::nullopt;
+  }
+  if (status.st_uid != ::geteuid()) {
     return named + " belongs to another user (user id " + std::to_string(status.st_uid) +
            "), who could read and replace the vault's files. Choose a folder of your own for the vault.";
   }

@@ -92,10 +92,13 @@ TEST_F(ApplicationServiceVaultTest, TheDataFolderKeepsItsModeAndAFolderThatMayNo
   const struct {
     std::string folder;
     const char* said;
-  } cases[] = {{"/", "root of the file system"}, {foreign.string(), "belongs to another user"}};
+  } cases[] = {{"/", "root of the file system"},
+               {foreign.string(), "belongs to another user"},
+               {(foreign / "new" / "vault").string(), "belongs to another user"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    const auto modeBefore = fs::status(c.folder).permissions();
+    std::error_code missing;
+    const auto modeBefore = fs::status(c.folder, missing).permissions();
     const int approvals = phone_.RequestCount();
     try {
       Wait(app_.PerformReloadAsync(c.folder));
@@ -104,7 +107,7 @@ TEST_F(ApplicationServiceVaultTest, TheDataFolderKeepsItsModeAndAFolderThatMayNo
       EXPECT_NE(std::string(failure.what()).find(c.said), std::string::npos) << failure.what();
     }
     EXPECT_EQ(phone_.RequestCount(), approvals);
-    EXPECT_EQ(fs::status(c.folder).permissions(), modeBefore);
+    EXPECT_EQ(fs::status(c.folder, missing).permissions(), modeBefore);
     EXPECT_FALSE(fs::exists(fs::path(c.folder) / ".tavri.lock"));
   }
   EXPECT_TRUE(fs::is_empty(foreign));
