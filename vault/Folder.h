@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vault/FolderKeyWrapper.h"
 #include "vault/SearchedList.h"
@@ -38,12 +39,18 @@ class Folder {
 
   std::string GetFolderKeyFileName() const;
 
+  // The files of the folder that end with the item-file extension but are not named by an item id, as the
+  // last open found them; their items are not in the list.
+  const std::vector<std::string>& MisnamedItemFiles() const { return misnamedItemFiles_; }
+  void SetMisnamedItemFiles(std::vector<std::string> names) { misnamedItemFiles_ = std::move(names); }
+
  private:
   std::unique_ptr<Client::SearchedList> searchedList_;
   std::string folderPath_;
   std::string invariantFolderPath_;
   std::unique_ptr<Client::FolderKeyWrapper> folderKeyWrapper_;
   std::optional<std::string> errorMessage_;
+  std::vector<std::string> misnamedItemFiles_;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

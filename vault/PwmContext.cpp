@@ -169,6 +169,7 @@ QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPa
 
   auto list = std::make_unique<Client::SearchedList>();
   const auto names = VaultFiles::ListItemFileNames(folderPath);
+  folder->SetMisnamedItemFiles(names.Misnamed());
   list->Reserve(names.Size());
   const CryptoKey& folderKey = *folder->FolderKey();
   // As the listing names the files.

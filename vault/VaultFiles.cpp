@@ -205,7 +205,11 @@ VaultFiles::ItemFileNames VaultFiles::ListItemFileNames(const fs::path& folder) 
       break;
     }
     const std::string_view name(entry->d_name);
-    if (ItemId::IsItemFileName(name)) names.Add(name);
+    if (ItemId::IsItemFileName(name)) {
+      names.Add(name);
+    } else if (name.ends_with(VaultNames::kItemFileExtension)) {
+      names.AddMisnamed(name);
+    }
   }
   return names;
 }

@@ -83,10 +83,15 @@ struct VaultFiles {
       block_.append(name);
       ends_.push_back(block_.size());
     }
+    // Entries that end with the item-file extension but are not named by an item id: the vault never reads
+    // them, so the user is told of them rather than their items vanishing without a word.
+    const std::vector<std::string>& Misnamed() const { return misnamed_; }
+    void AddMisnamed(std::string_view name) { misnamed_.emplace_back(name); }
 
    private:
     std::string block_;
     std::vector<size_t> ends_;
+    std::vector<std::string> misnamed_;
   };
   static ItemFileNames ListItemFileNames(const std::filesystem::path& folder);
 

@@ -1,15 +1,20 @@
 // The application service's operations on the open vault folder: reload, selection, new, edit, save, cancel,
 // delete, sort, search, opening every secret, and the list width.
+#include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/runtime/VorkelComponentBase.h"
 #include "app/service/ApplicationService.h"
+#include "common/client/OutsideText.h"
 #include "common/proto/Errors.h"
 #include "vault/ItemId.h"
 #include "vault/PwmContext.h"
 #include "vault/SearchedList.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
+#include "vault/VaultNames.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -24,6 +29,20 @@ constexpr const char* kFolderNotOpen =
     "The vault folder could not be opened, so nothing can be added to it, changed or deleted. Reload the "
     "vault "
     "once the phone can approve it.";
+
+// The names are quoted a few at a time, so that a folder of many such files gives a box that still fits.
+std::string MisnamedItemFilesReport(const std::string& folder, std::vector<std::string> names) {
+  constexpr size_t kNamesQuoted = 5;
+  std::sort(names.begin(), names.end());
+  std::string report = "The vault folder '" + folder + "' holds " + std::to_string(names.size()) +
+                       " files named like item files but not by an item id, so their items are not shown: ";
+  for (size_t at = 0; at < names.size() && at < kNamesQuoted; ++at) {
+    report += (at == 0 ? "'" : ", '") + Vorkel::Common::Client::OutsideText::Prefix(names[at]) + "'";
+  }
+  if (names.size() > kNamesQuoted) report += " and " + std::to_string(names.size() - kNamesQuoted) + " more";
+  return report + ". Only a file named by a GUID followed by '" +
+         std::string(Client::VaultNames::kItemFileExtension) + "' is opened as an item.";
+}
 
 // Hides the busy pop-over on every way out of the scope, an exception included.
 class ProcessingWindow {
@@ -176,6 +195,11 @@ QCoro::Task<> ApplicationService::PerformReloadAsync(std::string path) {
   // and where it was kept, not a guess at the vault's own files.
   const auto& keyReports = asymKeyItemProvider_->DamagedKeyReports();
   for (size_t at = keyReportsBefore; at < keyReports.size(); ++at) co_await ShowErrorAsync(keyReports[at]);
+  if (!folder->MisnamedItemFiles().empty()) {
+    const std::string report = MisnamedItemFilesReport(path, folder->MisnamedItemFiles());
+    LogInfo(report);
+    co_await ShowErrorAsync(report);
+  }
   if (appRoot_ != nullptr) appRoot_->StateChanged();
   Vm().MainScreenVm().StateChangedCascade();
 }

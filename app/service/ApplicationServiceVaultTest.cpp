@@ -76,6 +76,27 @@ TEST_F(ApplicationServiceVaultTest, ReloadShowsTheFirstItemAndARefusedFolderRefu
   EXPECT_EQ(Names().size(), 3u);
 }
 
+// A file named like an item file but not by an item id is not opened; one box names such files, a few of
+// them, instead of their items vanishing from the list without a word.
+TEST_F(ApplicationServiceVaultTest, ItemFilesNotNamedByAnItemIdAreReportedInOneBox) {
+  SeedAndReload({"a", "b"});
+  const fs::path data = DataPath();
+  fs::rename(data / Entry("b")->ResourceItem()->ResourceInfo()->TavriFileName(), data / "b-copy.tavr");
+  for (int i = 1; i <= 6; ++i) std::ofstream(data / ("x" + std::to_string(i) + ".tavr")) << "junk";
+  std::ofstream(data / "notes.txt") << "not named like an item file";
+
+  Wait(app_.PerformReloadAsync(DataPath()));
+
+  EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  const std::string& text = dialogs_.boxes[0].text;
+  for (const char* said :
+       {"7 files", "'b-copy.tavr', 'x1.tavr', 'x2.tavr', 'x3.tavr', 'x4.tavr' and 2 more"}) {
+    EXPECT_NE(text.find(said), std::string::npos) << said << " in " << text;
+  }
+  EXPECT_EQ(text.find("notes.txt"), std::string::npos) << text;
+}
+
 // The layers below report a cancel as a failed request to the relay; the user who pressed Cancel is told
 // plainly what did not happen, once, and a later failure without a cancel keeps its own message.
 // The data folder is the user's: opening it leaves its mode alone, and a folder that may not hold a vault is
