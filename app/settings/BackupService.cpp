@@ -25,6 +25,7 @@
 #include "common/proto/SymmetricCiphertexts.pb.h"
 #include "proto/TavriEnvelope.pb.h"
 #include "vault/FileSteps.h"
+#include "vault/SearchIndex.h"
 #include "vault/VaultFileError.h"
 #include "vault/VaultFiles.h"
 #include "vault/VaultLock.h"
@@ -323,7 +324,11 @@ std::vector<BackupOption> BackupService::GetRestoreOptions(const Settings* setti
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
       std::error_code ignored;
-      if (!entry->is_directory(ignored) || entry->path().filename().string().starts_with(".")) continue;
+      const std::string name = entry->path().filename().string();
+      if (!entry->is_directory(ignored) || name.starts_with(".")) continue;
+      // The page and the restore take a backup's path as text: a name that is no UTF-8 could be neither shown
+      // nor found again.
+      if (!Client::SearchIndex::IsValidUtf8(name)) continue;
       if (IncompleteBackupReason(entry->path())) continue;
       options.push_back({entry->path().string(), false, false, std::nullopt});
     }

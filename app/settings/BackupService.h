@@ -83,8 +83,8 @@ class BackupService {
   static BackupResults GetBackupResults(const std::vector<BackupOption>& rows);
 
   // The complete backups found directly inside the configured backup folders, sorted by path in the user's
-  // collation. Hidden folders (unfinished backups), incomplete backups (see PerformRestore) and backup
-  // folders that cannot be listed are left out.
+  // collation. Hidden folders (unfinished backups), incomplete backups (see PerformRestore), folders whose
+  // names are no UTF-8 and backup folders that cannot be listed are left out.
   static std::vector<BackupOption> GetRestoreOptions(const Settings* settings);
   // Empty when the data folder now holds the backup, else the reason. Only a complete backup is restored: one
   // that holds item files holds the folder-key file too, and every item file and the key file parse as the

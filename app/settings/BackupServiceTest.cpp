@@ -253,6 +253,22 @@ TEST_F(BackupServiceTest,
                                    (selected / "C").string()));
 }
 
+// Whatever is offered can be restored: a backup whose name cannot travel as text is not offered.
+TEST_F(BackupServiceTest, EveryRestoreOptionIsOneThatRestoreAccepts) {
+  const fs::path backups = Folder("backups");
+  for (const std::string name : {"2024-01-02", "2024-01-0\xff", "caf\xc3\xa9", "half-\xc3"}) {
+    WriteFile(backups / name / "1.item", "one of " + name);
+  }
+  settings_.SetBackupFolders(backups.string());
+
+  std::vector<std::string> offered;
+  for (const auto& option : BackupService::GetRestoreOptions(&settings_)) {
+    offered.push_back(fs::path(*option.BackupFolder).filename().string());
+    EXPECT_EQ(service_.PerformRestore(settings_, *option.BackupFolder), "") << *option.BackupFolder;
+  }
+  EXPECT_THAT(offered, testing::UnorderedElementsAre("2024-01-02", "caf\xc3\xa9"));
+}
+
 TEST_F(BackupServiceTest, RestoreReplacesTheWholeDataFolderAndLeavesTheBackupAsItWas) {
   const fs::path backup = Folder("backups") / Stamp;
   WriteFile(backup / "9.item", "nine");
