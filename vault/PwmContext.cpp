@@ -127,9 +127,8 @@ PwmContext::PwmContext(UserInteraction* ui, std::shared_ptr<KeyStore> keyStore,
                     std::move(services)),
       sessionRunner_(*this),
       envelopes_(keyOperations ? *keyOperations : sessionRunner_, std::string(VaultNames::kAppName)),
-      folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")) {
-  readers_.setMaxThreadCount(static_cast<int>(ReadTasks()));
-}
+      folder_(std::make_shared<Client::Folder>(std::string(VaultNames::kPlaceholderFolderPath), "")),
+      readers_(ReadTasks()) {}
 
 QCoro::Task<std::shared_ptr<Folder>> PwmContext::FolderOpen(std::string folderPath, std::string keywords,
                                                             SortBy sortBy, std::string rootPath) {

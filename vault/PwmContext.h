@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QThreadPool>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 #include "session/ClientContext.h"
 #include "session/ClientContextKeyOperationRunner.h"
 #include "session/EnvelopeOperations.h"
+#include "session/WorkerPool.h"
 #include "vault/ExportedResource.pb.h"
 #include "vault/Folder.h"
 #include "vault/ResourceInfo.h"
@@ -113,7 +112,7 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   bool openFailed_ = false;
   // Reads the item files of an open, a few shares at a time. Its own few threads, rather than turns on the
   // many of the global pool, so that the items live in the memory pools of those few threads only.
-  QThreadPool readers_;
+  Tavri::Client::Context::WorkerPool readers_;
 };
 
 }  // namespace Tavri::App::PasswordManager::Client

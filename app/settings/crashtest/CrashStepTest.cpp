@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -539,6 +540,36 @@ TEST_F(CrashStepTest, ABackupFolderThatCannotBeListedIsSkipped) {
   ::setrlimit(RLIMIT_NOFILE, &previous);
   EXPECT_FALSE(threw);
   EXPECT_TRUE(options.empty());
+}
+
+// Opening the vault starts worker threads and opens files; with the file handles running out at any point of
+// it the open ends with a message that says what failed, or succeeds, and the process is never ended by a
+// signal.
+TEST_F(CrashStepTest, OpeningWithFewFileHandlesLeftFailsByNameOrSucceedsNeverBySignal) {
+  Prepare();
+  std::string outcomes;
+  for (const int free : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 64}) {
+    SCOPED_TRACE("free handles: " + std::to_string(free));
+    const std::string command = std::string("exec ") + TAVRI_CRASH_HELPER + " open '" + data_.string() +
+                                "' " + kek_ + " " + std::to_string(free) + " 2>&1";
+    FILE* helper = ::popen(command.c_str(), "r");
+    ASSERT_NE(helper, nullptr);
+    std::string output;
+    char buffer[512];
+    while (const size_t got = std::fread(buffer, 1, sizeof buffer, helper)) output.append(buffer, got);
+    const int status = ::pclose(helper);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << output;
+    const int code = WEXITSTATUS(status);
+    EXPECT_TRUE(code == 0 || code == 1) << "exit code " << code << ": " << output;
+    if (code == 0) {
+      EXPECT_EQ(output, "3 items\n");
+    } else {
+      EXPECT_NE(output.find("Too many open files"), std::string::npos) << output;
+    }
+    outcomes += std::to_string(free) + ": " + (code == 0 ? std::string("opened\n") : output);
+  }
+  EXPECT_NE(outcomes.find("64: opened"), std::string::npos) << outcomes;
+  std::cout << outcomes;
 }
 
 }  // namespace
