@@ -46,7 +46,8 @@ bool SetUpRemoteDebugging() {
 int main(int argc, char** argv) {
   Hybrid::StartupGuards::SilenceBridgeLogging();
   Hybrid::StartupGuards::DisableCoreDumps();
-  if (!SetUpRemoteDebugging()) {
+  const bool remoteDebugging = SetUpRemoteDebugging();
+  if (!remoteDebugging) {
     argc = Hybrid::StartupGuards::RemoveRemoteDebuggingSwitches(argc, argv);
   }
   Hybrid::WebEngineSwitches::SetUp();
@@ -84,6 +85,12 @@ int main(int argc, char** argv) {
                      [] { std::cout << "The window shows its first page." << std::endl; });
 
     Hybrid::MainPage window(bridge, singleton);
+    // The browser tests see the page but not the window around it: for them the window says its title.
+    if (remoteDebugging) {
+      QObject::connect(&window, &QWidget::windowTitleChanged, [](const QString& title) {
+        std::cout << "The window's title: " << title.toStdString() << std::endl;
+      });
+    }
     window.show();
     Hybrid::TerminationSignal termination([&window] { window.close(); });
     exitCode = QApplication::exec();

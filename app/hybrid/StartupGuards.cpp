@@ -6,8 +6,11 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstring>
 #include <iostream>
+
+#include "app/hybrid/WebEngineSwitches.h"
 
 namespace Tavri::App::PasswordManager::Hybrid::StartupGuards {
 
@@ -49,12 +52,10 @@ bool IsRemoteDebuggingSwitch(const QByteArray& argument) {
 
 QByteArray WithoutRemoteDebugging(const QByteArray& flags) {
   QList<QByteArray> kept;
-  for (const QByteArray& flag : flags.simplified().split(' ')) {
-    if (!flag.isEmpty() && !IsRemoteDebuggingSwitch(flag)) {
-      kept.append(flag);
-    }
+  for (const QByteArray& word : WebEngineSwitches::EngineWords(flags)) {
+    if (!IsRemoteDebuggingSwitch(word)) kept.append(word);
   }
-  return kept.join(' ');
+  return WebEngineSwitches::EngineText(kept);
 }
 
 int RemoveRemoteDebuggingSwitches(int argc, char** argv) {
@@ -68,11 +69,12 @@ int RemoveRemoteDebuggingSwitches(int argc, char** argv) {
     argv[kept] = nullptr;
     std::cerr << "Remote debugging switches on the command line were ignored." << std::endl;
   }
+  // Judged by the words the engine will read, quotes taken out, not by the text as written.
   const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  const QByteArray keptFlags = WithoutRemoteDebugging(flags);
-  if (keptFlags != flags.simplified()) {
+  const QList<QByteArray> words = WebEngineSwitches::EngineWords(flags);
+  if (std::any_of(words.begin(), words.end(), IsRemoteDebuggingSwitch)) {
     std::cerr << "Remote debugging switches in QTWEBENGINE_CHROMIUM_FLAGS were ignored." << std::endl;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", keptFlags);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithoutRemoteDebugging(flags));
   }
   return kept;
 }

@@ -16,7 +16,8 @@ void SilenceBridgeLogging();
 // True for a web engine switch that opens a debugger on the page ("--remote-debugging-port=N",
 // "--remote-debugging-pipe", ...), with one dash or two.
 bool IsRemoteDebuggingSwitch(const QByteArray& argument);
-// The switches of QTWEBENGINE_CHROMIUM_FLAGS without the remote debugging ones.
+// The switches of QTWEBENGINE_CHROMIUM_FLAGS without the remote debugging ones, each word taken as the web
+// engine reads it (a quoted switch is still a switch).
 QByteArray WithoutRemoteDebugging(const QByteArray& flags);
 // Drops the remote debugging switches from the command line in place (argv[argc] stays null) and from
 // QTWEBENGINE_CHROMIUM_FLAGS; the new argument count.

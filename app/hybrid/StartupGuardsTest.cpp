@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hybrid/WebEngineSwitches.h"
+
 namespace Tavri::App::PasswordManager::Hybrid::StartupGuards {
 namespace {
 
@@ -44,11 +46,32 @@ TEST(StartupGuardsTest, TheEnginesFlagsLoseOnlyTheDebuggingSwitches) {
   const std::vector<Case> cases = {
       {"", ""},
       {"--remote-debugging-port=9222", ""},
-      {"--disable-gpu   --remote-debugging-pipe\t--no-sandbox", "--disable-gpu --no-sandbox"},
+      // Only a space ends a word: the tab is part of the dropped one.
+      {"--disable-gpu   --remote-debugging-pipe\t--no-sandbox --lang=de", "--disable-gpu --lang=de"},
       {"-remote-debugging-port=1 --remote-debugging-address=0.0.0.0 --lang=de", "--lang=de"},
+      // The engine takes the quotes out before it reads a switch.
+      {"\"--remote-debugging-port=9333\"", ""},
+      {"--remote\"\"-debugging-port=9333", ""},
+      {"--\"remote-debugging-port\"=9333 --lang=de", "--lang=de"},
+      {"--lang=de \"--remote-debugging-pipe", "--lang=de"},
+      {"\"--user-agent=a b\" --remote-debugging-port=1", "\"--user-agent=a b\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WithoutRemoteDebugging(c.flags), c.kept) << c.flags.constData();
+  }
+}
+
+TEST(StartupGuardsTest, NoDebuggingSwitchReachesTheEngineWhateverTheFlagsHold) {
+  const std::vector<QByteArray> cases = {
+      "\"--remote-debugging-port=9333\"", "--remote\"\"-debugging-port=1",
+      "--\"remote-debugging-port\"=1",    "--a\t--remote-debugging-port=1",
+      "--x \"\" --remote-debugging-pipe", "\"-remote-debugging-port=1\" \"--lang=de\"",
+  };
+  for (const QByteArray& flags : cases) {
+    const QByteArray engine = WebEngineSwitches::ForOneLocalPage(WithoutRemoteDebugging(flags), true);
+    for (const QByteArray& word : WebEngineSwitches::EngineWords(engine)) {
+      EXPECT_FALSE(IsRemoteDebuggingSwitch(word)) << flags.constData() << " -> " << engine.constData();
+    }
   }
 }
 

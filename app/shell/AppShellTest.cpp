@@ -160,6 +160,18 @@ TEST_F(AppShellTest, TheDrawerHoldsTheFiveLinksAndNoSamples) {
                        std::string(NavMenu::RestoreCaption), std::string(NavMenu::SettingsCaption),
                        std::string(NavMenu::AboutCaption)}));
   EXPECT_TRUE(All("VListGroup").empty());
+  // A block between every two neighbouring links; the one before the last link differs from the others.
+  const nlohmann::json menu = All("VList", "nav-menu").at(0);
+  std::vector<nlohmann::json> blocks;
+  for (std::size_t i = 0; i < menu["ch"].size(); ++i) {
+    const nlohmann::json& child = menu["ch"][i];
+    EXPECT_EQ(child["c"] == "VListItem", i % 2 == 0) << "child " << i << ": " << child.dump();
+    if (i % 2 == 1) blocks.push_back(child);
+  }
+  ASSERT_EQ(blocks.size(), 4U);
+  EXPECT_EQ(blocks[0], blocks[1]);
+  EXPECT_EQ(blocks[1], blocks[2]);
+  EXPECT_NE(blocks[2], blocks[3]);
   ASSERT_TRUE(Fire("nav-about"));
   EXPECT_TRUE(Shows(kAboutPage));
 }
@@ -201,6 +213,17 @@ TEST_F(AppShellTest, DataMigrationPointsAtTheDataFolderAndShowsTheMainPage) {
   Wait(page.DataMigrationClick());
   EXPECT_EQ(app_.CurrentUrl(), ApplicationService::InboxRoute);
   ASSERT_EQ(dialogs_.boxes.size(), 1U);
+}
+
+TEST(SettingsPageTest, EachHandlerHasACaptionOfItsOwn) {
+  const std::vector<std::string_view> captions = {Pages::Settings::CancelText,
+                                                  Pages::Settings::DataMigrationText,
+                                                  Pages::Settings::ExportText, Pages::Settings::ImportText};
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    EXPECT_FALSE(captions[i].empty()) << i;
+    for (std::size_t j = i + 1; j < captions.size(); ++j)
+      EXPECT_NE(captions[i], captions[j]) << i << " " << j;
+  }
 }
 
 // A saved item shows as stored, secret included: nothing on screen stays editable after Save.

@@ -5,6 +5,7 @@
 #include "app/shell/App.h"
 #include "app/shell/LayoutFrame.h"
 #include "app/shell/NavMenu.h"
+#include "app/shell/SettingsPage.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -36,12 +37,12 @@ ViewNode MainLayout::RenderAppBar() {
   ViewNode list("VList");
   list.Prop("density", "compact");
   list.Child(ViewNode("VListItem")
-                 .Prop("title", "Export")
+                 .Prop("title", std::string(Pages::Settings::ExportText))
                  .Prop("prependIcon", "mdi-export")
                  .TestId("menu-export")
                  .On("click", [this] { App().Navigate(std::string(ApplicationService::ExportRoute)); }));
   list.Child(ViewNode("VListItem")
-                 .Prop("title", "Import")
+                 .Prop("title", std::string(Pages::Settings::ImportText))
                  .Prop("prependIcon", "mdi-import")
                  .TestId("menu-import")
                  .On("click", [this] { App().Navigate(std::string(ApplicationService::ImportRoute)); }));

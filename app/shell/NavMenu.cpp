@@ -23,6 +23,15 @@ constexpr std::array<Link, 5> Links{{
     {ApplicationService::AboutRoute, NavMenu::AboutCaption, "mdi-information-outline", "nav-about"},
 }};
 
+// Between two links: a little air, and before the last link, which is about the application rather than
+// the vault, a line.
+ViewNode Separator(bool beforeLast) {
+  if (beforeLast) {
+    return ViewNode("VDivider").Class("my-2");
+  }
+  return ViewNode("div").Class("pt-1");
+}
+
 }  // namespace
 
 ViewNode NavMenu::Render(RenderContext& /*context*/) {
@@ -31,8 +40,8 @@ ViewNode NavMenu::Render(RenderContext& /*context*/) {
   const std::string current = App().Navigation().Path();
   for (std::size_t i = 0; i < Links.size(); ++i) {
     const Link& link = Links[i];
-    if (i == Links.size() - 1) {
-      list.Child(ViewNode("VDivider").Class("my-2"));
+    if (i > 0) {
+      list.Child(Separator(i == Links.size() - 1));
     }
     list.Child(ViewNode("VListItem")
                    .Prop("title", std::string(link.caption))

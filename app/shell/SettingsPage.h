@@ -18,6 +18,11 @@ class Settings : public VorkelComponentBase {
       "application is closed.";
   static constexpr std::string_view FileLabel = "Settings file";
   static constexpr std::string_view CancelText = "Cancel";
+  // The captions of the three handlers that the page renders no control for; the export and import captions
+  // also name those pages in the main layout's menu.
+  static constexpr std::string_view DataMigrationText = "Migrate data";
+  static constexpr std::string_view ExportText = "Export";
+  static constexpr std::string_view ImportText = "Import";
 
   QCoro::Task<> CancelClick();
   // Points the key store at the data folder, then shows the main page.

@@ -152,6 +152,8 @@ e2eTest('10,000 items: start, open, type, select and memory stay within their go
   await app.screenshot('10000-items');
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const memory = await app.proportionalMemory();
+  assert.ok(memory.processes.some(({ pid, pssKb }) => pid === app.process.process.pid && pssKb > 0),
+    'the app process itself is measured');
   // The page's own share: the script heap that holds the drawn trees and Vue's copies of them.
   const jsHeapMb = await app.page.evaluate(() => Math.round(performance.memory.usedJSHeapSize / 104857.6) / 10);
 

@@ -47,40 +47,25 @@ async function appWithoutCapabilities(dir) {
   return wrapper;
 }
 
-async function processTree(pid) {
-  const tree = [pid];
-  for (let index = 0; index < tree.length; index += 1) {
-    const tasks = await fs.readdir(`/proc/${tree[index]}/task`).catch(() => []);
-    for (const task of tasks) {
-      const children = await fs.readFile(`/proc/${tree[index]}/task/${task}/children`, 'utf8').catch(() => '');
-      tree.push(...children.split(' ').filter(Boolean).map(Number));
+// The TCP ports that anything on the machine listens on, from the kernel's socket tables: unlike the app's own
+// /proc entries, which it closes by being undumpable, these read the same for every user. A table that cannot
+// be read fails the test rather than reading as "nothing listens".
+async function listeningPorts() {
+  const ports = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    const text = await fs.readFile(table, 'utf8').catch((error) => {
+      if (table.endsWith('6') && error.code === 'ENOENT') return null;
+      throw new Error(`The socket table ${table} cannot be read: ${error.message}`);
+    });
+    if (text === null) continue;
+    const [header, ...rows] = text.split('\n');
+    assert.match(header, /local_address/, `${table} reads as a socket table`);
+    for (const row of rows) {
+      const fields = row.trim().split(/\s+/);
+      if (fields[3] === '0A') ports.add(Number.parseInt(fields[1].split(':')[1], 16));
     }
   }
-  return tree;
-}
-
-// The TCP sockets that a process of the tree listens on, as "address:port" in hex from /proc/net/tcp*.
-async function listeningSockets(pid) {
-  const tree = await processTree(pid);
-  const inodes = new Set();
-  for (const member of tree) {
-    for (const fd of await fs.readdir(`/proc/${member}/fd`).catch(() => [])) {
-      const target = await fs.readlink(`/proc/${member}/fd/${fd}`).catch(() => '');
-      const match = /^socket:\[(\d+)\]$/.exec(target);
-      if (match) inodes.add(match[1]);
-    }
-  }
-  const listening = [];
-  for (const member of tree) {
-    for (const table of ['tcp', 'tcp6']) {
-      const text = await fs.readFile(`/proc/${member}/net/${table}`, 'utf8').catch(() => '');
-      for (const row of text.split('\n').slice(1)) {
-        const fields = row.trim().split(/\s+/);
-        if (fields[3] === '0A' && inodes.has(fields[9])) listening.push(fields[1]);
-      }
-    }
-  }
-  return [...new Set(listening)];
+  return ports;
 }
 
 e2eTest('every debug category on: no secret and no QR text in the logs; core dumps off', async (h) => {
@@ -123,25 +108,32 @@ e2eTest('every debug category on: no secret and no QR text in the logs; core dum
   assert.equal(await readableBySameUser(control.process.pid), true, 'the check reads a dumpable process');
 });
 
+// Each way of asking the web engine for a debugger on a port, and whether the debugger is then expected: only
+// the test variable opens one, which also shows that the check sees a debugger when there is one. The engine
+// takes the quotes out of its flags variable before it reads a switch. Switches after --webEngineArgs are not
+// tried here: the engine ignores them whenever that variable is set, and the app always sets it.
 const switches = [
-  ['the engine flags variable', (port) => ({ env: { QTWEBENGINE_CHROMIUM_FLAGS: `--remote-debugging-port=${port}` } })],
-  ['--webEngineArgs', (port) => ({ args: ['--webEngineArgs', `--remote-debugging-port=${port}`] })],
-  ['a single-dash switch', (port) => ({ args: ['--webEngineArgs', `-remote-debugging-port=${port}`] })],
-  ['the pipe switch', () => ({ args: ['--webEngineArgs', '--remote-debugging-pipe'] })],
+  ['the test variable', () => ({ testVariable: true }), true],
+  ['the engine flags variable', (port) => ({ env: { QTWEBENGINE_CHROMIUM_FLAGS: `--remote-debugging-port=${port}` } }), false],
+  ['a quoted switch in the flags', (port) => ({ env: { QTWEBENGINE_CHROMIUM_FLAGS: `"--remote-debugging-port=${port}"` } }), false],
+  ['a switch split by quotes', (port) => ({ env: { QTWEBENGINE_CHROMIUM_FLAGS: `--remote""-debugging-port=${port}` } }), false],
+  ['a quoted switch name', (port) => ({ env: { QTWEBENGINE_CHROMIUM_FLAGS: `--"remote-debugging-port"=${port}` } }), false],
+  ['a single-dash switch', (port) => ({ env: { QTWEBENGINE_CHROMIUM_FLAGS: `-remote-debugging-port=${port}` } }), false],
 ];
 
-for (const [name, make] of switches) {
-  e2eTest(`no debugger without the test variable, whatever ${name} says`, async (h) => {
+for (const [name, make, opens] of switches) {
+  e2eTest(`${opens ? 'a debugger' : 'no debugger'} with ${name}`, async (h) => {
     const home = await h.home();
     const port = await freePort();
-    const { env: extraEnv = {}, args = [] } = make(port);
+    const { env: extraEnv = {}, testVariable = false } = make(port);
     const env = appEnv({ home, port, extraEnv });
-    delete env.TAVRI_REMOTE_DEBUGGING_PORT;
-    const app = new LineProcess('app', appBinary, args, { env });
+    if (!testVariable) delete env.TAVRI_REMOTE_DEBUGGING_PORT;
+    assert.equal((await listeningPorts()).has(port), false, 'the port is free before the start');
+    const app = new LineProcess('app', appBinary, [], { env });
     h.processes.push(app);
     await app.waitForLine(/^The window shows its first page\.$/, { timeoutMs: 30000 });
     await new Promise((resolve) => setTimeout(resolve, 1500));
-    assert.deepEqual(await listeningSockets(app.process.pid), []);
+    assert.equal((await listeningPorts()).has(port), opens, `something listens on port ${port}`);
     assert.ok(app.running, 'the app runs on');
   });
 }

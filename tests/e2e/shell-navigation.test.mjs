@@ -1,11 +1,11 @@
-// The frame around the pages: after every navigation the keyboard focus is inside the new page and the
-// window's title names it; the drawer holds the five links; a click on the row of the item being edited keeps
-// the editor; and the main screen's texts fit where they stand.
+// The frame around the pages: after every navigation the keyboard focus is inside the new page, and the
+// page's title and the window's own title name it; the drawer holds the five links; a click on the row of the
+// item being edited keeps the editor; and the main screen's texts fit where they stand.
 import assert from 'node:assert/strict';
 
 import { closeDrawer, openFromMenu, settle } from './lib/datapages.mjs';
 import { e2eTest } from './lib/harness.mjs';
-import { openByAddress, waitForTitle } from './lib/routes.mjs';
+import { openByAddress, waitForTitle, waitForWindowTitle } from './lib/routes.mjs';
 import { answerQr, clickRow, fieldValue, openVault, waitForField } from './lib/vault.mjs';
 
 const seedItems = [
@@ -99,7 +99,9 @@ e2eTest('navigation moves the focus into the page and names it in the title', as
   for (const step of steps) {
     await step.open();
     await app.find(step.page, { visible: false });
-    await waitForTitle(app, step.title);
+    const title = await waitForTitle(app, step.title);
+    // The window around the page carries the page's title.
+    assert.equal(await waitForWindowTitle(app, step.title), title);
     await assertFocusedIn(app, step.page);
     await app.screenshot(`focus-${step.page}`);
   }

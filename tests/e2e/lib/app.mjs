@@ -238,8 +238,12 @@ export class App {
         const name = (await fs.readFile(`/proc/${pid}/comm`, 'utf8')).trim();
         const field = (label) => Number(rollup.match(new RegExp(`^${label}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
         processes.push({ pid, name, pssKb: field('Pss'), privateKb: field('Private_Clean') + field('Private_Dirty') });
-      } catch {
-        // The process ended meanwhile.
+      } catch (error) {
+        // A process that ended meanwhile counts for nothing; one whose figures are closed to this user (an
+        // undumpable process, for any user but root) must not count as 0.
+        if (error.code !== 'ENOENT' && error.code !== 'ESRCH') {
+          throw new Error(`The memory of process ${pid} cannot be read (${error.code}); run as root to measure it`);
+        }
       }
     }
     // Pss shares a library's pages with every process on the machine that maps it, other programs' web

@@ -11,3 +11,17 @@ export async function waitForTitle(app, pattern, { timeoutMs = 5000 } = {}) {
     polling: 50 }, pattern.source);
   return app.page.evaluate(() => document.title);
 }
+
+// The title of the app's own window (not the page's document), once it matches: with remote debugging on, the
+// app prints each new window title as a line.
+export async function waitForWindowTitle(app, pattern, { timeoutMs = 5000 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let title;
+  for (;;) {
+    const lines = app.process.lines.filter((line) => line.startsWith("The window's title: "));
+    title = lines.at(-1)?.slice("The window's title: ".length);
+    if (title !== undefined && pattern.test(title)) return title;
+    if (Date.now() > deadline) throw new Error(`The window's title is ${title}, not ${pattern}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
