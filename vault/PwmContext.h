@@ -89,7 +89,7 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   // was.
   std::string ResourceOpenForMigration(Client::Folder& folder, ResourceInfo& info,
                                        const Vorkel::Common::Proto::CryptoKey& dataKey);
-  // Associated data of a data key that name only this application.
+  // Associated data of a data key that names only this application.
   Tavri::Proto::AssociatedDataDek GetBlankAssociatedData() const;
 
   // Writes every item of the open folder, secrets included, into one file encrypted with the password; no

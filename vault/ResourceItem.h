@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/crypto/SharedUtils.h"
-
 #include "vault/ResourceInfo.h"
 #include "vault/SearchTexts.h"
 
