@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "proto/AssociatedDataDek.pb.h"
+#include "proto/AssociatedDataPayload.pb.h"
 #include "vault/FolderKeyWrapper.h"
 #include "vault/SearchedList.h"
 
@@ -29,6 +31,20 @@ class Folder {
   Client::FolderKeyWrapper& FolderKeyWrapper() { return *folderKeyWrapper_; }
   const Client::FolderKeyWrapper& FolderKeyWrapper() const { return *folderKeyWrapper_; }
 
+  // The folder key's associated data as a data-key record and a payload record. The key file binds the
+  // folder key to FolderKeyWrapper's associated data instead, so no operation of the vault sets or reads
+  // them.
+  const std::optional<Tavri::Proto::AssociatedDataDek>& FolderKeyAdDek() const { return folderKeyAdDek_; }
+  void SetFolderKeyAdDek(std::optional<Tavri::Proto::AssociatedDataDek> value) {
+    folderKeyAdDek_ = std::move(value);
+  }
+  const std::optional<Tavri::Proto::AssociatedDataPayload>& FolderKeyAdPayload() const {
+    return folderKeyAdPayload_;
+  }
+  void SetFolderKeyAdPayload(std::optional<Tavri::Proto::AssociatedDataPayload> value) {
+    folderKeyAdPayload_ = std::move(value);
+  }
+
   const std::optional<std::string>& ErrorMessage() const { return errorMessage_; }
   void SetErrorMessage(std::optional<std::string> message) { errorMessage_ = std::move(message); }
   bool IsError() const { return errorMessage_ && !errorMessage_->empty(); }
@@ -49,6 +65,8 @@ class Folder {
   std::string folderPath_;
   std::string invariantFolderPath_;
   std::unique_ptr<Client::FolderKeyWrapper> folderKeyWrapper_;
+  std::optional<Tavri::Proto::AssociatedDataDek> folderKeyAdDek_;
+  std::optional<Tavri::Proto::AssociatedDataPayload> folderKeyAdPayload_;
   std::optional<std::string> errorMessage_;
   std::vector<std::string> misnamedItemFiles_;
 };

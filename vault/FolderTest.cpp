@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "common/proto/ProtoBase.h"
+#include "vault/FolderKeyItem.h"
 #include "vault/ResourceInfo.h"
 #include "vault/VaultNames.h"
 
@@ -39,6 +43,37 @@ TEST(FolderTest, FolderKeyIsBoundToTheInvariantPathAsATopLevelKey) {
   EXPECT_EQ(associatedData.associated_data_items(0).value(), "/vault");
   EXPECT_FALSE(folder.FolderKey().has_value());
   EXPECT_FALSE(folder.FolderKeyEnvelope().has_value());
+}
+
+TEST(FolderTest, FolderKeyAssociatedDataRecordsAreKeptAsGiven) {
+  Folder folder("/vault/main", "");
+  EXPECT_FALSE(folder.FolderKeyAdDek().has_value());
+  EXPECT_FALSE(folder.FolderKeyAdPayload().has_value());
+
+  Tavri::Proto::AssociatedDataDek dek;
+  dek.set_app_name("app");
+  dek.set_top_level_key(1);
+  Tavri::Proto::AssociatedDataPayload payload;
+  payload.set_app_name("app");
+  payload.set_dek_id("dek-1");
+  folder.SetFolderKeyAdDek(dek);
+  folder.SetFolderKeyAdPayload(payload);
+  ASSERT_TRUE(folder.FolderKeyAdDek().has_value());
+  ASSERT_TRUE(folder.FolderKeyAdPayload().has_value());
+  EXPECT_TRUE(Vorkel::Common::Proto::ProtoBase::Equals(*folder.FolderKeyAdDek(), dek));
+  EXPECT_TRUE(Vorkel::Common::Proto::ProtoBase::Equals(*folder.FolderKeyAdPayload(), payload));
+  // Neither is part of the folder key's binding.
+  EXPECT_EQ(folder.FolderKeyWrapper().GetAssociatedData2().associated_data_items_size(), 1);
+
+  folder.SetFolderKeyAdDek(std::nullopt);
+  folder.SetFolderKeyAdPayload(std::nullopt);
+  EXPECT_FALSE(folder.FolderKeyAdDek().has_value());
+  EXPECT_FALSE(folder.FolderKeyAdPayload().has_value());
+}
+
+TEST(FolderTest, FolderKeyItemHoldsNothing) {
+  static_assert(std::is_empty_v<FolderKeyItem>);
+  [[maybe_unused]] const FolderKeyItem item;
 }
 
 TEST(FolderTest, StoredNamesAreDistinct) {

@@ -252,6 +252,24 @@ QCoro::Task<void> PwmContext::CreateNewFolderKey(Client::Folder& folder, std::st
   VaultFiles::CreateNewFile(keyFileName, ProtoBase::GetByteArray(*wrapper.GetTavriEnvelope()));
 }
 
+QCoro::Task<void> PwmContext::SaveExistingFolderKey(Client::Folder& folder, std::string keyFileName) {
+  // A folder whose key did not open holds no key, or one that its items are not under: a key file for it
+  // would lose them.
+  if (const auto refusal = WriteRefusal(folder)) {
+    folder.SetErrorMessage(*refusal);
+    co_return;
+  }
+  auto& wrapper = folder.FolderKeyWrapper();
+  auto wrapping = envelopes_.WrapNewPayload(wrapper);
+  const Result result = co_await std::move(wrapping);
+  if (!result.IsSuccess()) {
+    folder.SetErrorMessage("Could not wrap the key of the folder '" + folder.FolderPath() +
+                           "' again: " + ReasonOf(result, wrapper));
+    co_return;
+  }
+  VaultFiles::ReplaceFile(keyFileName, ProtoBase::GetByteArray(*wrapper.GetTavriEnvelope()));
+}
+
 QCoro::Task<PwmContext::Result> PwmContext::ResourceOpenSecret(Client::Folder& folder, ResourceInfo& info) {
   std::vector<ResourceInfo*> infos{&info};
   auto opening = ResourceOpenSecrets(folder, std::move(infos));
@@ -353,6 +371,36 @@ QCoro::Task<std::string> PwmContext::ResourceSaveForMigration(Client::Folder& fo
   if (const auto problem = ItemFileProblem(folder, info)) co_return *problem;
   WriteItemFile(folder, info);
   co_return std::string();
+}
+
+std::shared_ptr<ResourceInfo> PwmContext::ResourceCreate(Client::Folder& folder) {
+  auto info = std::make_shared<ResourceInfo>();
+  info->SetIsNew(true);
+  info->SetId(ItemId::New());
+  info->SetCreated(Vorkel::Common::Utils::SharedUtils::GetTimestampNowTruncatedToMinutes());
+  folder.SearchedList().AddResourceInfo(info);
+  return info;
+}
+
+std::string PwmContext::ResourceOpenForMigration(Client::Folder&, ResourceInfo& info,
+                                                 const CryptoKey& dataKey) {
+  auto envelope = Vorkel::Common::Proto::CreateFromByteString<Tavri::Proto::TavriEnvelope>(
+      info.ResourceData().secret_envelope_bytes());
+  Bytes plaintext = CryptoUtils::SymDecrypt(envelope.encrypted_payload(), dataKey);
+  WipedOnExit wipePlaintext(plaintext);
+  auto secret = Vorkel::Common::Proto::Create<Proto::Secret>(plaintext);
+  auto& wrapper = info.SecretWrapper();
+  wrapper.SetTavriEnvelope(std::move(envelope));
+  wrapper.SetDek(dataKey);
+  wrapper.SetPayloadRecord(std::move(secret));
+  info.SetIsSecretOpen(true);
+  return {};
+}
+
+Tavri::Proto::AssociatedDataDek PwmContext::GetBlankAssociatedData() const {
+  Tavri::Proto::AssociatedDataDek blank;
+  blank.set_app_name(AppName().value_or(""));
+  return blank;
 }
 
 std::optional<std::string> PwmContext::WriteRefusal(const Client::Folder& folder) const {

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/client/ResponseModel.h"
+#include "proto/AssociatedDataDek.pb.h"
 #include "session/ClientContext.h"
 #include "session/ClientContextKeyOperationRunner.h"
 #include "session/EnvelopeOperations.h"
@@ -61,6 +62,10 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   QCoro::Task<void> LoadExistingFolderKey(Client::Folder& folder, std::string keyFileName);
   // Also for import. The key file is created only when none exists.
   QCoro::Task<void> CreateNewFolderKey(Client::Folder& folder, std::string keyFileName);
+  // Wraps the key that the folder holds under a new data key (one approval) and replaces the key file with
+  // the new envelope. A folder that may not be written into, or a refused wrap, leaves the key file as it
+  // was and puts the reason in the folder's ErrorMessage.
+  QCoro::Task<void> SaveExistingFolderKey(Client::Folder& folder, std::string keyFileName);
 
   QCoro::Task<Result> ResourceOpenSecret(Client::Folder& folder, ResourceInfo& info);
   QCoro::Task<Result> ResourceOpenAllSecrets(Client::Folder& folder);
@@ -74,6 +79,17 @@ class PwmContext : public Tavri::Client::Context::ClientContext {
   QCoro::Task<std::string> ResourceDelete(Client::Folder& folder, ResourceInfo& info);
   // Writes the item file as the item stands, without the phone; empty text on success, else why not.
   QCoro::Task<std::string> ResourceSaveForMigration(Client::Folder& folder, ResourceInfo& info);
+
+  // A new item in the folder's list, created now, with a new id and no secret yet; nothing is written.
+  std::shared_ptr<ResourceInfo> ResourceCreate(Client::Folder& folder);
+  // Opens the item's secret with a data key that the caller already has, without the phone and without the
+  // checks of an unwrap: the payload is the Secret itself, encrypted without associated data. Empty text on
+  // success; an envelope or payload that does not parse or decrypt is an exception and leaves the item as it
+  // was.
+  std::string ResourceOpenForMigration(Client::Folder& folder, ResourceInfo& info,
+                                       const Vorkel::Common::Proto::CryptoKey& dataKey);
+  // Associated data of a data key that names only this application.
+  Tavri::Proto::AssociatedDataDek GetBlankAssociatedData() const;
 
   // Writes every item of the open folder, secrets included, into one file encrypted with the password; no
   // phone is needed, but every secret must be open. A file that cannot be written is a VaultFileError.

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "common/client/WaitForTask.h"
+#include "common/crypto/KeyGeneration.h"
 #include "common/crypto/RandomValues.h"
 #include "common/crypto/SymmetricEncryption.h"
 #include "common/proto/Errors.h"
@@ -114,6 +116,14 @@ class PwmContextTest : public ::testing::Test {
   }
 
   fs::path KeyFile() const { return data_ / VaultNames::kFolderKeyFileName; }
+
+  void SaveFolderKey(Folder& folder) {
+    const auto finished = [](QCoro::Task<void> task) -> QCoro::Task<bool> {
+      co_await std::move(task);
+      co_return true;
+    };
+    WaitForTask(finished(context_.SaveExistingFolderKey(folder, KeyFile().string())));
+  }
 
   fs::path root_;
   fs::path data_;
@@ -699,6 +709,137 @@ TEST_F(PwmContextTest, DeleteOfAnItemWhoseFileIsGone) {
   fs::remove(*item->TavriFile());
   EXPECT_EQ(Delete(*item), "");
   EXPECT_FALSE(context_.Folder()->SearchedList().ExistsId(item->Id()));
+}
+
+TEST_F(PwmContextTest, SaveExistingFolderKeyWrapsTheSameKeyUnderANewDataKey) {
+  Open();
+  const auto item = Stored("kept", "ann", "pw");
+  const auto folder = context_.Folder();
+  const auto folderKey = *folder->FolderKey();
+  const auto oldDek = *folder->FolderKeyDek();
+  const Bytes oldKeyFile = VaultFiles::ReadWholeFile(KeyFile());
+  const int requests = phone_.RequestCount();
+
+  SaveFolderKey(*folder);
+  ASSERT_FALSE(folder->IsError()) << *folder->ErrorMessage();
+  ASSERT_EQ(phone_.RequestCount(), requests + 1);
+  EXPECT_EQ(phone_.Requests().back().items(0).key_op(), Tavri::Proto::KEY_OP_NEW_KEY);
+  EXPECT_TRUE(ProtoBase::Equals(*folder->FolderKey(), folderKey));
+  EXPECT_FALSE(ProtoBase::Equals(*folder->FolderKeyDek(), oldDek));
+  EXPECT_NE(VaultFiles::ReadWholeFile(KeyFile()), oldKeyFile);
+
+  // The rewritten key file opens the folder's items as before.
+  const auto reopened = Open();
+  ASSERT_FALSE(reopened->IsError()) << *reopened->ErrorMessage();
+  EXPECT_TRUE(ProtoBase::Equals(*reopened->FolderKey(), folderKey));
+  ASSERT_TRUE(reopened->SearchedList().ExistsId(item->Id()));
+  EXPECT_EQ(reopened->SearchedList().FindItem(item->Id())->ResourceInfo()->Name(), "kept");
+}
+
+TEST_F(PwmContextTest, SaveExistingFolderKeyThatFailsLeavesTheKeyFile) {
+  Open();
+  Stored("kept");
+  const auto before = Snapshot(data_);
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<Folder>()> folder;
+    int approvals;
+  };
+  const Case cases[] = {
+      {"refused by the phone",
+       [&] {
+         phone_.failWith = "refused";
+         return context_.Folder();
+       },
+       1},
+      {"a folder that is not open", [&] { return std::make_shared<Folder>(data_.string(), root_.string()); },
+       0},
+  };
+  for (const auto& c : cases) {
+    phone_.failWith.reset();
+    const auto folder = c.folder();
+    const int requests = phone_.RequestCount();
+    SaveFolderKey(*folder);
+    EXPECT_TRUE(folder->IsError()) << c.name;
+    EXPECT_EQ(phone_.RequestCount(), requests + c.approvals) << c.name;
+    EXPECT_EQ(Snapshot(data_), before) << c.name;
+  }
+}
+
+TEST_F(PwmContextTest, ResourceCreateAppendsANewItemCreatedThisMinute) {
+  Open(SortBy::ResourceNameAsc);
+  Stored("zeta");
+  auto& list = context_.Folder()->SearchedList();
+  const auto before = Snapshot(data_);
+  const auto start = std::chrono::system_clock::now();
+
+  const auto info = context_.ResourceCreate(*context_.Folder());
+  const auto end = std::chrono::system_clock::now();
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->IsNew());
+  EXPECT_TRUE(ItemId::IsValid(info->Id())) << info->Id();
+  ASSERT_TRUE(info->ResourceData().has_created());
+  const auto& created = info->ResourceData().created();
+  EXPECT_EQ(created.seconds() % 60, 0);
+  EXPECT_EQ(created.nanos(), 0);
+  const auto minute = [](std::chrono::system_clock::time_point at) {
+    return std::chrono::floor<std::chrono::minutes>(at).time_since_epoch() / std::chrono::seconds(1);
+  };
+  EXPECT_GE(created.seconds(), minute(start));
+  EXPECT_LE(created.seconds(), minute(end));
+  EXPECT_FALSE(info->Secret().has_value());
+  EXPECT_FALSE(info->TavriFile().has_value());
+
+  // Appended, although a name that sorts first.
+  ASSERT_TRUE(list.ExistsId(info->Id()));
+  EXPECT_EQ(list.FindItem(info->Id())->ResourceInfo(), info);
+  ASSERT_EQ(list.Results().size(), 2u);
+  EXPECT_EQ(list.Results().back()->ResourceItem()->ResourceInfo(), info);
+  EXPECT_NE(context_.ResourceCreate(*context_.Folder())->Id(), info->Id());
+  EXPECT_EQ(Snapshot(data_), before);
+}
+
+TEST_F(PwmContextTest, ResourceOpenForMigrationDecryptsTheSecretWithTheGivenKey) {
+  Open();
+  namespace CryptoUtils = Vorkel::Common::Crypto::CryptoUtils;
+  const auto dataKey = CryptoUtils::GetRandomSymKey();
+  Proto::Secret secret;
+  secret.set_password("pw");
+  secret.set_secret_notes("notes");
+  Tavri::Proto::TavriEnvelope envelope;
+  *envelope.mutable_encrypted_payload() = CryptoUtils::SymEncrypt(ProtoBase::GetByteArray(secret), dataKey);
+  const auto withEnvelope = [&] {
+    auto info = std::make_shared<ResourceInfo>();
+    info->SetId(ItemId::New());
+    info->SetSecretEnvelopeBytes(ProtoBase::GetByteString(envelope));
+    return info;
+  };
+  const int requests = phone_.RequestCount();
+
+  const auto info = withEnvelope();
+  EXPECT_EQ(context_.ResourceOpenForMigration(*context_.Folder(), *info, dataKey), "");
+  EXPECT_TRUE(info->IsSecretOpen());
+  EXPECT_EQ(info->Password(), "pw");
+  EXPECT_EQ(info->SecretNotes(), "notes");
+  ASSERT_TRUE(info->SecretDek().has_value());
+  EXPECT_TRUE(ProtoBase::Equals(*info->SecretDek(), dataKey));
+  ASSERT_TRUE(info->SecretEnvelope().has_value());
+  EXPECT_TRUE(ProtoBase::Equals(*info->SecretEnvelope(), envelope));
+
+  // Another key does not decrypt it, and the item stays closed.
+  const auto other = withEnvelope();
+  EXPECT_ANY_THROW(
+      context_.ResourceOpenForMigration(*context_.Folder(), *other, CryptoUtils::GetRandomSymKey()));
+  EXPECT_FALSE(other->IsSecretOpen());
+  EXPECT_FALSE(other->Secret().has_value());
+  EXPECT_FALSE(other->SecretDek().has_value());
+  EXPECT_EQ(phone_.RequestCount(), requests);
+}
+
+TEST_F(PwmContextTest, BlankAssociatedDataNamesOnlyTheApplication) {
+  Tavri::Proto::AssociatedDataDek expected;
+  expected.set_app_name(std::string(VaultNames::kAppName));
+  EXPECT_TRUE(ProtoBase::Equals(context_.GetBlankAssociatedData(), expected));
 }
 
 // Secrets made outside ResourceSave, to reach what it never writes.

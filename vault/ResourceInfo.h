@@ -51,6 +51,7 @@ class ResourceInfo {
   void SetTavriFolder(std::shared_ptr<const std::string> folderPrefix);
   // The id followed by the item-file extension.
   std::string TavriFileName() const;
+  std::string GetFileName() const { return TavriFileName(); }
 
   // Made on first use: a folder holds many items whose secrets are never opened.
   Client::SecretWrapper& SecretWrapper() const;

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <locale>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "vault/ResourceItem.h"
 #include "vault/VaultNames.h"
@@ -161,6 +167,108 @@ TEST(ResourceInfoTest, CreatedStringIsEmptyWithoutACreationTime) {
   created.set_seconds(86400 * 365);
   info.SetCreated(created);
   EXPECT_NE(info.CreatedString(), "");
+}
+
+TEST(ResourceInfoTest, FileNameIsTheIdWithTheItemFileExtension) {
+  ResourceInfo info;
+  info.SetId("abc");
+  EXPECT_EQ(info.GetFileName(), "abc" + std::string(VaultNames::kItemFileExtension));
+  info.SetIdFromTavriFileName("xyz" + std::string(VaultNames::kItemFileExtension));
+  EXPECT_EQ(info.GetFileName(), "xyz" + std::string(VaultNames::kItemFileExtension));
+}
+
+TEST(ResourceItemTest, GetErrorPrefersAnErrorTextThatIsNotBlank) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> errorText;
+    bool hasItem;
+    std::string expected;
+  };
+  const std::string noItem = "This list entry holds no item.";
+  const Case cases[] = {
+      {"error text with an item", "unreadable", true, "unreadable"},
+      {"error text without an item", "unreadable", false, "unreadable"},
+      {"blank error text with an item", " \t\xE2\x80\x83", true, ""},
+      {"blank error text without an item", " ", false, noItem},
+      {"no error text with an item", std::nullopt, true, ""},
+      {"no error text without an item", std::nullopt, false, noItem},
+      {"empty error text without an item", "", false, noItem},
+  };
+  for (const auto& c : cases) {
+    ResourceItem entry;
+    entry.SetErrorText(c.errorText);
+    if (c.hasItem) entry.SetResourceInfo(std::make_shared<ResourceInfo>());
+    EXPECT_EQ(entry.GetError(), c.expected) << c.name;
+  }
+}
+
+// Sets the process's time zone for the scope.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* posixZone) {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+    setenv("TZ", posixZone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// The creation time is shown as stored, in UTC, and judged against the local date that counts as today. The
+// zone is 14 hours ahead of UTC, so a time converted to local time would show other hours and dates.
+TEST(ResourceItemTest, CreatedStringShowsTimeTodayWeekdayThisWeekAndDateBefore) {
+  using namespace std::chrono;
+  std::locale::global(std::locale::classic());
+  const ScopedTimeZone zone("XST-14");
+  const auto utc = [](year_month_day day, hours hour, minutes minute) {
+    google::protobuf::Timestamp created;
+    created.set_seconds(duration_cast<seconds>((sys_days{day} + hour + minute).time_since_epoch()).count());
+    return created;
+  };
+  const auto local = [](year_month_day day, hours hour) {
+    return Vorkel::Common::Utils::DateTime{local_days{day}} + hour;
+  };
+  // 2024-03-03 is a Sunday, the first day of its week.
+  const auto tuesday = local(2024y / 3 / 5, 10h);
+  const auto sunday = local(2024y / 3 / 3, 12h);
+  struct Case {
+    const char* name;
+    std::optional<google::protobuf::Timestamp> created;
+    Vorkel::Common::Utils::DateTime now;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"unset", std::nullopt, tuesday, ""},
+      {"earlier today", utc(2024y / 3 / 5, 8h, 15min), tuesday, "08:15"},
+      {"later today", utc(2024y / 3 / 5, 23h, 59min), tuesday, "23:59"},
+      {"the Sunday that begins this week", utc(2024y / 3 / 3, 18h, 30min), tuesday, "Sun 18:30"},
+      {"the Saturday before that Sunday", utc(2024y / 3 / 2, 22h, 0min), tuesday, "03/02/24"},
+      {"tomorrow, later this week", utc(2024y / 3 / 6, 9h, 5min), tuesday, "Wed 09:05"},
+      {"next week", utc(2024y / 3 / 10, 9h, 5min), tuesday, "03/10/24"},
+      {"last year", utc(2023y / 3 / 5, 8h, 15min), tuesday, "03/05/23"},
+      {"today, a Sunday", utc(2024y / 3 / 3, 0h, 0min), sunday, "00:00"},
+      {"yesterday, the Saturday of last week", utc(2024y / 3 / 2, 23h, 59min), sunday, "03/02/24"},
+      {"the epoch", utc(1970y / 1 / 1, 0h, 0min), tuesday, "01/01/70"},
+  };
+  for (const auto& c : cases) {
+    ResourceItem entry;
+    auto info = std::make_shared<ResourceInfo>();
+    if (c.created) info->SetCreated(*c.created);
+    entry.SetResourceInfo(info);
+    EXPECT_EQ(entry.CreatedString(c.now), c.expected) << c.name;
+  }
+  EXPECT_EQ(ResourceItem().CreatedString(tuesday), "") << "an entry without an item";
 }
 
 TEST(ResourceInfoTest, PreparedItemHasAnEmptyOpenSecret) {

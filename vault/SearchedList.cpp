@@ -490,12 +490,15 @@ void SearchedList::Delete(std::string_view id) {
   byId_.erase(found);
 }
 
+std::shared_ptr<SearchedItem> SearchedList::NextSearchedItem(std::string_view id) const {
+  const size_t found = ResultPosition(id);
+  return found + 1 < results_.size() ? results_[found + 1] : nullptr;
+}
+
 std::shared_ptr<SearchedItem> SearchedList::NextOrPreviousSearchedItem(std::string_view id) const {
-  const auto found = results_.begin() + static_cast<ptrdiff_t>(ResultPosition(id));
-  if (found == results_.end()) return nullptr;
-  if (found + 1 != results_.end()) return *(found + 1);
-  if (found != results_.begin()) return *(found - 1);
-  return nullptr;
+  if (auto next = NextSearchedItem(id)) return next;
+  const size_t found = ResultPosition(id);
+  return found < results_.size() && found > 0 ? results_[found - 1] : nullptr;
 }
 
 int SearchedList::SortByResourceNameAsc(const SearchedItem& a, const SearchedItem& b) const {

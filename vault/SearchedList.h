@@ -70,6 +70,8 @@ class SearchedList {
   // Puts a saved item at its place in the current order, whether it matches the pattern or not.
   int SaveResourceItem(std::shared_ptr<ResourceItem> entry);
   void Delete(std::string_view id);
+  // The entry after the first one with that id; none when there is none after it or no entry has the id.
+  std::shared_ptr<SearchedItem> NextSearchedItem(std::string_view id) const;
   // The entry after the one with that id, else the one before it; none when there is neither.
   std::shared_ptr<SearchedItem> NextOrPreviousSearchedItem(std::string_view id) const;
 

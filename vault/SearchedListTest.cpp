@@ -310,6 +310,17 @@ TEST_F(SearchedListTest, DeleteAndNeighbours) {
   EXPECT_EQ(list_.NextOrPreviousSearchedItem("A"), nullptr);
 }
 
+TEST_F(SearchedListTest, NextSearchedItemDoesNotFallBackToThePreviousEntry) {
+  Fill({{.id = "A", .name = "a"}, {.id = "B", .name = "b"}, {.id = "C", .name = "c"}});
+  const std::vector<std::pair<std::string, std::shared_ptr<SearchedItem>>> cases{
+      {"A", Result("B")}, {"B", Result("C")}, {"C", nullptr}, {"X", nullptr}};
+  for (const auto& [id, expected] : cases) EXPECT_EQ(list_.NextSearchedItem(id), expected) << id;
+
+  list_.Delete("B");
+  list_.Delete("C");
+  EXPECT_EQ(list_.NextSearchedItem("A"), nullptr);
+}
+
 // The list keeps the searched texts and the ranks of its items beside them and must notice every way in which
 // an item can change between two keystrokes, a plain text typed further included.
 TEST_F(SearchedListTest, SearchAndSortSeeEveryKindOfChange) {

@@ -17,17 +17,6 @@ using namespace std::chrono;
 constexpr char kFolderSeparator = '/';
 constexpr char kForeignSeparator = '\\';
 
-DateTime LocalNow() {
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const local_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
-  const auto fraction = duration_cast<microseconds>(now - floor<std::chrono::seconds>(now));
-  return DateTime{day} + hours{local.tm_hour} + minutes{local.tm_min} + std::chrono::seconds{local.tm_sec} +
-         fraction;
-}
-
 std::tm ToTm(DateTime value) {
   const auto day = floor<days>(value);
   const year_month_day date{day};
@@ -43,16 +32,6 @@ std::tm ToTm(DateTime value) {
   tm.tm_yday = static_cast<int>((day - local_days{date.year() / 1 / 1}).count());
   return tm;
 }
-
-std::string Format(DateTime value, std::string_view pattern) {
-  const std::tm tm = ToTm(value);
-  std::ostringstream out;
-  out.imbue(std::locale());
-  out << std::put_time(&tm, std::string(pattern).c_str());
-  return out.str();
-}
-
-local_days StartOfWeek(local_days day) { return day - days{weekday{day}.c_encoding()}; }
 
 std::string NormaliseFolderPath(std::string_view path) {
   std::string replaced(path);
@@ -76,6 +55,17 @@ bool IsOctet(std::string_view part) {
 
 DateTime SharedUtils::GetUtcNowUnkinded() {
   return DateTime{duration_cast<microseconds>(system_clock::now().time_since_epoch())};
+}
+
+DateTime SharedUtils::GetLocalNow() {
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const local_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+  const auto fraction = duration_cast<microseconds>(now - floor<std::chrono::seconds>(now));
+  return DateTime{day} + hours{local.tm_hour} + minutes{local.tm_min} + std::chrono::seconds{local.tm_sec} +
+         fraction;
 }
 
 DateTime SharedUtils::GetDateTimeNowTruncatedToMinutes() { return floor<minutes>(GetUtcNowUnkinded()); }
@@ -106,16 +96,26 @@ bool SharedUtils::ParseFullUserName(std::optional<std::string_view> fullUserName
 }
 
 std::string SharedUtils::GetCreateDateString(std::optional<DateTime> value) {
-  return GetCreateDateString(value, LocalNow());
+  return GetCreateDateString(value, GetLocalNow());
 }
 
 std::string SharedUtils::GetCreateDateString(std::optional<DateTime> value, DateTime localNow) {
   if (!value || *value <= kCreateDateLowerBound) return {};
   const local_days valueDay = floor<days>(*value);
   const local_days today = floor<days>(localNow);
-  if (valueDay >= today) return Format(*value, kTodayFormat);
-  if (StartOfWeek(valueDay) == StartOfWeek(today)) return Format(*value, kThisWeekFormat);
-  return Format(*value, kOlderFormat);
+  if (valueDay >= today) return FormatDateTime(*value, kTodayFormat);
+  if (GetStartOfWeek(valueDay) == GetStartOfWeek(today)) return FormatDateTime(*value, kThisWeekFormat);
+  return FormatDateTime(*value, kOlderFormat);
+}
+
+local_days SharedUtils::GetStartOfWeek(local_days day) { return day - days{weekday{day}.c_encoding()}; }
+
+std::string SharedUtils::FormatDateTime(DateTime value, std::string_view pattern) {
+  const std::tm tm = ToTm(value);
+  std::ostringstream out;
+  out.imbue(std::locale());
+  out << std::put_time(&tm, std::string(pattern).c_str());
+  return out.str();
 }
 
 bool SharedUtils::IsIpAddressV4(std::string_view text) {

@@ -23,6 +23,8 @@ struct SharedUtils {
 
   // The current UTC date and time, without a time zone attached.
   static DateTime GetUtcNowUnkinded();
+  // The current date and time on the local clock.
+  static DateTime GetLocalNow();
 
   // Rounded down to the whole minute. The overloads with an instant let callers and tests fix "now".
   static DateTime GetDateTimeNowTruncatedToMinutes();
@@ -40,6 +42,10 @@ struct SharedUtils {
   // zone it was taken in; the vault passes local time.
   static std::string GetCreateDateString(std::optional<DateTime> value);
   static std::string GetCreateDateString(std::optional<DateTime> value, DateTime localNow);
+  // The Sunday on or before the day: weeks run from Sunday to Saturday.
+  static std::chrono::local_days GetStartOfWeek(std::chrono::local_days day);
+  // The value in a std::put_time pattern, in the global C++ locale.
+  static std::string FormatDateTime(DateTime value, std::string_view pattern);
 
   // Exactly four dot-separated decimal numbers of 0 to 255 in ASCII digits. A number with a leading zero
   // ("01") is refused because other parsers read it as octal.
