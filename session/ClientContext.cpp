@@ -5,8 +5,12 @@
 #include <QString>
 #include <QUuid>
 
+#include "common/crypto/SharedUtils.h"
 #include "common/proto/Base64.h"
 #include "common/proto/Errors.h"
+#include "proto/AssociatedData.h"
+#include "proto/AssociatedDataDek.h"
+#include "proto/AssociatedDataPayload.h"
 #include "session/SessionTexts.h"
 
 namespace Tavri::Client::Context {
@@ -51,6 +55,13 @@ ClientContext::KeyStore& ClientContext::RequireKeyStore() const {
   return *keyStore_;
 }
 
+const std::string& ClientContext::RequireAppName() const {
+  if (!appName_) {
+    throw InvalidOperationError(std::string(SessionTexts::NoAppName));
+  }
+  return *appName_;
+}
+
 void ClientContext::Reset() {
   domain_.reset();
   configuration_.reset();
@@ -90,6 +101,24 @@ std::string ClientContext::GetNewGuid64() {
   const QByteArray bytes = QUuid::createUuid().toRfc4122();
   return Vorkel::Common::Base64::Encode(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
+}
+
+Tavri::Proto::AssociatedDataDek ClientContext::GetAssociatedDataDek(
+    const Vorkel::Common::Proto::OrderedDictionary& items, const std::string& dekId,
+    std::int32_t topLevelKey) const {
+  Tavri::Proto::AssociatedDataDek dek;
+  dek.set_app_name(RequireAppName());
+  *dek.mutable_created() = Vorkel::Common::Utils::SharedUtils::GetTimestampNowTruncatedToMinutes();
+  dek.set_dek_id(dekId);
+  dek.set_top_level_key(topLevelKey);
+  Tavri::Proto::Records::AssociatedDataDek::SetAssociatedDataItems(dek, items);
+  return dek;
+}
+
+Tavri::Proto::AssociatedData ClientContext::GetAssociatedDataForPayload(
+    const Tavri::Proto::AssociatedDataDek& dek) const {
+  return Tavri::Proto::Records::AssociatedData::Create(
+      Tavri::Proto::Records::AssociatedDataPayload::Create(RequireAppName(), dek.dek_id()));
 }
 
 }  // namespace Tavri::Client::Context

@@ -12,6 +12,9 @@
 #include "common/client/ICookieProvider.h"
 #include "common/client/StringResponse.h"
 #include "common/proto/TypedContainers.h"
+#include "common/proto/Utils.h"
+#include "proto/AssociatedData.pb.h"
+#include "proto/AssociatedDataDek.pb.h"
 #include "proto/KeyOpRequest.pb.h"
 #include "proto/KeyOpResponse.pb.h"
 #include "proto/PairingRequest.pb.h"
@@ -93,6 +96,16 @@ class ClientContext : public Vorkel::Common::Client::Api::CommonContext, public 
   // Standard base64 of a new random GUID's 16 bytes.
   static std::string GetNewGuid64();
 
+  // The associated data of a data key made for this application: no key-encryption key name yet, created now
+  // to the whole minute, and the items in the order given. A value that is absent (ArgumentNullError) or a
+  // repeated key (ArgumentError) is refused; so is a session without an application name
+  // (InvalidOperationError).
+  Tavri::Proto::AssociatedDataDek GetAssociatedDataDek(const Vorkel::Common::Proto::OrderedDictionary& items,
+                                                       const std::string& dekId,
+                                                       std::int32_t topLevelKey) const;
+  // The typed associated data of a payload encrypted under that data key: this application and the key's id.
+  Tavri::Proto::AssociatedData GetAssociatedDataForPayload(const Tavri::Proto::AssociatedDataDek& dek) const;
+
   // The start-up set-up: the relay domain by discovery, else the relay address, else the default domain by
   // discovery. The API key is stored first, whatever the outcome.
   QCoro::Task<StringResult> InitFromConfigAsync(std::optional<std::string> domain,
@@ -133,6 +146,7 @@ class ClientContext : public Vorkel::Common::Client::Api::CommonContext, public 
   RelayClient& RequireTunnelClient() const;
   UserInteraction& RequireUI() const;
   KeyStore& RequireKeyStore() const;
+  const std::string& RequireAppName() const;
 
   // Why no relay client may be made for the address; none when one may.
   static std::optional<std::string> RelayAddressProblem(const std::string& address);

@@ -28,12 +28,11 @@ Proto::TypedMessage PairingStart(std::string_view kind) {
 
 // The pairing dialog trims and lower-cases what the user types, so the phone's code is read the same way;
 // blank text never matches.
-bool PairingCodesMatch(const ClientContext::UserInteraction::InputResult& typed,
-                       const std::string& phoneCode) {
-  if (!typed.Data() || !typed.Data()->StringValue()) {
+bool PairingCodesMatch(const std::optional<std::string>& typed, const std::string& phoneCode) {
+  if (!typed) {
     return false;
   }
-  const std::optional<std::string> entered = StringExtensions::TrimToLower(*typed.Data()->StringValue());
+  const std::optional<std::string> entered = StringExtensions::TrimToLower(*typed);
   const std::optional<std::string> expected = StringExtensions::TrimToLower(phoneCode);
   return entered && expected && !expected->empty() && *entered == *expected;
 }
@@ -92,8 +91,10 @@ QCoro::Task<ClientContext::MessageResult> ClientContext::PairingFlowAsync(
   if (typed.IsError()) {
     co_return ErrorResponse<Proto::TypedMessage>(typed);
   }
-  if (!PairingCodesMatch(typed, request->pairing_code())) {
-    co_return ErrorResponse<Proto::TypedMessage>(std::string(SessionTexts::PairingCodeMismatch));
+  const std::optional<std::string> entered = typed.Data() ? typed.Data()->StringValue() : std::nullopt;
+  if (!PairingCodesMatch(entered, request->pairing_code())) {
+    co_return ErrorResponse<Proto::TypedMessage>(
+        SessionTexts::PairingCodeMismatch(Trimmed(entered.value_or(""))));
   }
   const AsymKeyItem phoneKey(request->pub_key());
   client->SetReceiverAsym(phoneKey);

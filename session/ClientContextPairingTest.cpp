@@ -57,12 +57,17 @@ TEST_F(ClientContextPairingTest, EachEndOfAPairingLeavesItsState) {
       {"code differs",
        pairs,
        ScriptedUserInteraction::Types("kmqzxu"),
-       std::string(SessionTexts::PairingCodeMismatch),
+       SessionTexts::PairingCodeMismatch("kmqzxu"),
+       {"uri", "show", "input", "hide"}},
+      {"code differs, typed with blanks and capitals",
+       pairs,
+       ScriptedUserInteraction::Types(" \t KMQZXU  "),
+       SessionTexts::PairingCodeMismatch("KMQZXU"),
        {"uri", "show", "input", "hide"}},
       {"nothing typed",
        pairs,
        ScriptedUserInteraction::Types(""),
-       std::string(SessionTexts::PairingCodeMismatch),
+       SessionTexts::PairingCodeMismatch(""),
        {"uri", "show", "input", "hide"}},
       {"window closed at the prompt",
        pairs,
@@ -120,6 +125,8 @@ TEST_F(ClientContextPairingTest, EachEndOfAPairingLeavesItsState) {
     const bool paired = c.message.empty();
     EXPECT_EQ(result.IsSuccess(), paired) << result.Message().value_or("");
     EXPECT_EQ(result.Message().value_or(""), c.message);
+    EXPECT_EQ(result.Message().value_or("").find(phone_.pairingCode), std::string::npos)
+        << "the phone's code confirms the pairing and is never shown";
     EXPECT_EQ(ui_.calls, c.uiCalls);
     ASSERT_FALSE(phone_.heard.empty());
     EXPECT_EQ(phone_.heard.front().kind, PairingStartKind);

@@ -101,7 +101,7 @@ TEST_F(ClientContextReplyLoopTest, EachReplyOfThePhoneLeadsToItsEnd) {
                    false,
                    {SwitchesTo(1), Pairs()},
                    {ScriptedUserInteraction::Types("wrong")},
-                   std::string(SessionTexts::PairingCodeMismatch),
+                   SessionTexts::PairingCodeMismatch("wrong"),
                    {Payload + "+", SecondStart},
                    asked,
                    std::nullopt});

@@ -1,12 +1,17 @@
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/crypto/KeyGeneration.h"
 #include "common/proto/Base64.h"
 #include "common/proto/Errors.h"
+#include "proto/AssociatedData.h"
 #include "session/ClientContext.h"
 #include "session/testdoubles/RecordingKeyStore.h"
 #include "session/testdoubles/ScriptedUserInteraction.h"
@@ -17,7 +22,10 @@ namespace {
 using TestDoubles::RecordingKeyStore;
 using TestDoubles::ScriptedUserInteraction;
 using Tunnel::Client::AsymKeyItem;
+using Vorkel::Common::ArgumentError;
+using Vorkel::Common::ArgumentNullError;
 using Vorkel::Common::InvalidOperationError;
+using Vorkel::Common::Proto::OrderedDictionary;
 namespace CryptoUtils = Vorkel::Common::Crypto::CryptoUtils;
 
 AsymKeyItem NewPhoneKey() { return AsymKeyItem(CryptoUtils::GetRandomAsymCryptoKeyPair(true).public_key()); }
@@ -145,6 +153,69 @@ TEST(ClientContextStateTest, NewGuidTextsAreBase64OfSixteenFreshBytes) {
   EXPECT_TRUE(first.ends_with("=="));
   EXPECT_EQ(Vorkel::Common::Base64::Decode(first).size(), 16u);
   EXPECT_NE(first, second);
+}
+
+std::vector<std::pair<std::string, std::string>> ItemsOf(const Tavri::Proto::AssociatedDataDek& dek) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const auto& item : dek.associated_data_items()) {
+    items.emplace_back(item.key(), item.value());
+  }
+  return items;
+}
+
+TEST(ClientContextAssociatedDataTest, ADataKeysAssociatedDataCarriesTheSessionsAppAndTheGivenItemsInOrder) {
+  const ClientContext context("desk", nullptr, nullptr, nullptr);
+  const auto minute = [](std::int64_t seconds) { return seconds - seconds % 60; };
+  const std::int64_t before =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+
+  const Tavri::Proto::AssociatedDataDek dek =
+      context.GetAssociatedDataDek({{"Name", "bank"}, {"UserName", "alice"}, {"FilePath", ""}}, "dek-1", 1);
+
+  const std::int64_t after =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  EXPECT_EQ(dek.app_name(), "desk");
+  EXPECT_EQ(dek.kek_name(), "");
+  EXPECT_EQ(dek.dek_id(), "dek-1");
+  EXPECT_EQ(dek.top_level_key(), 1);
+  using Items = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ItemsOf(dek), (Items{{"Name", "bank"}, {"UserName", "alice"}, {"FilePath", ""}}));
+  ASSERT_TRUE(dek.has_created());
+  EXPECT_EQ(dek.created().nanos(), 0);
+  EXPECT_EQ(dek.created().seconds() % 60, 0) << "whole minutes only";
+  EXPECT_GE(dek.created().seconds(), minute(before));
+  EXPECT_LE(dek.created().seconds(), minute(after));
+
+  const auto reordered = context.GetAssociatedDataDek({{"UserName", "alice"}, {"Name", "bank"}}, "dek-2", 0);
+  EXPECT_EQ(ItemsOf(reordered), (Items{{"UserName", "alice"}, {"Name", "bank"}}));
+  EXPECT_EQ(reordered.top_level_key(), 0);
+  EXPECT_EQ(context.GetAssociatedDataDek({}, "", 0).associated_data_items_size(), 0);
+}
+
+TEST(ClientContextAssociatedDataTest, ADataKeysAssociatedDataRefusesWhatCannotBeBound) {
+  const ClientContext context("desk", nullptr, nullptr, nullptr);
+  EXPECT_THROW(context.GetAssociatedDataDek({{"Name", std::nullopt}}, "dek-1", 0), ArgumentNullError);
+  EXPECT_THROW(context.GetAssociatedDataDek({{"Name", "a"}, {"Name", "b"}}, "dek-1", 0), ArgumentError);
+  const ClientContext nameless(std::nullopt, nullptr, nullptr, nullptr);
+  EXPECT_THROW(nameless.GetAssociatedDataDek({}, "dek-1", 0), InvalidOperationError);
+  EXPECT_THROW(nameless.GetAssociatedDataForPayload({}), InvalidOperationError);
+}
+
+TEST(ClientContextAssociatedDataTest, APayloadsAssociatedDataNamesTheSessionsAppAndTheDataKeysId) {
+  const ClientContext context("desk", nullptr, nullptr, nullptr);
+  Tavri::Proto::AssociatedDataDek dek;
+  dek.set_app_name("another-app");
+  dek.set_kek_name("kek");
+  dek.set_dek_id("dek-7");
+
+  const Tavri::Proto::AssociatedData typed = context.GetAssociatedDataForPayload(dek);
+
+  EXPECT_EQ(typed.associated_data_type(), Tavri::Proto::ASSOCIATED_DATA_TYPE_PAYLOAD);
+  const auto payload = Tavri::Proto::Records::AssociatedData::GetAssociatedDataPayload(typed);
+  EXPECT_EQ(payload.app_name(), "desk");
+  EXPECT_EQ(payload.dek_id(), "dek-7");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ inline constexpr std::string_view NoRelayClient =
 inline constexpr std::string_view NoUserInteraction =
     "The session has no user interface to ask the user through.";
 inline constexpr std::string_view NoKeyStore = "The session has no store of the phone's keys.";
+inline constexpr std::string_view NoAppName =
+    "The session has no application name to bind the data key's associated data to.";
 
 inline constexpr std::string_view NoRelayConfigured =
     "No relay is configured: the settings name neither a relay domain nor a relay address.";
@@ -32,8 +34,6 @@ inline constexpr std::string_view UnreadablePairingRequest = "The phone's pairin
 inline constexpr std::string_view BadPhoneKeyLead =
     "The phone's pairing request carries no usable public key: ";
 inline constexpr std::string_view NoPhonePairingCode = "The phone's pairing request carries no pairing code.";
-inline constexpr std::string_view PairingCodeMismatch =
-    "The code you entered does not match the pairing code that the phone shows.";
 
 inline constexpr std::string_view SecondSwitchRequest =
     "The phone asked a second time to switch keys within one request; the request was stopped.";
@@ -49,6 +49,13 @@ inline constexpr std::string_view UnreadableKeyOpResponse =
 inline std::string PairingRefused(std::int32_t payloadCount) {
   return "Pairing with a phone is not possible in this session: the phone has already answered " +
          std::to_string(payloadCount) + " request(s). Restart the application to pair again.";
+}
+
+// Names what the user typed so that a slip is easy to see; never the phone's code, which confirms the
+// pairing.
+inline std::string PairingCodeMismatch(std::string_view typed) {
+  return "The code you entered, \"" + std::string(typed) +
+         "\", does not match the pairing code that the phone shows.";
 }
 
 inline std::string SwitchRefused(std::int32_t payloadCount) {
