@@ -102,7 +102,7 @@ TEST_F(VaultFilesTest, RemovingTemporaryFilesLeavesEverythingElse) {
   VaultFiles::RemoveTemporaryFiles(root_);
 
   EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / temporary)));
-  for (const std::string kept :
+  for (const std::string& kept :
        {std::string("item.tavr"), std::string(".item.tavr.abc.tmp"), linked, folder}) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(root_ / kept))) << kept;
   }
