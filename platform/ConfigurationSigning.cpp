@@ -38,7 +38,8 @@ std::optional<VorkelConfiguration> VerifyVorkelConfiguration(std::string_view ba
   const std::string signerRole = context.KeyRole.value_or("");
   if (signerRole != Proto::Const::KeyRole::SharedKeyName::DomainServices) {
     error = CertificateTexts::Mismatch("The configuration's signer has the key role \"", signerRole,
-                                       Proto::Const::KeyRole::SharedKeyName::DomainServices);
+                                       Proto::Const::KeyRole::SharedKeyName::DomainServices,
+                                       CertificateTexts::kConfigurationConnecting);
     return std::nullopt;
   }
   const auto text = Proto::CreateFromByteString<Proto::StringObject>(record->bytes());

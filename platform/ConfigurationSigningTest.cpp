@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "common/crypto/CertificateIssuing.h"
+#include "common/crypto/KeyGeneration.h"
+
 #include "common/crypto/testdata/roots/TestHierarchy.h"
 #include "common/proto/Const.h"
 
@@ -37,11 +44,37 @@ TEST_F(ConfigurationSigningTest, SignedConfigurationOfItsDomainVerifies) {
   EXPECT_EQ(configuration->TunnelServiceUri(), "https://relay.example.org/");
 }
 
-TEST_F(ConfigurationSigningTest, Refusals) {
+// A reason shown to a person: capitalised, one full stop at the very end outside the quoted values, quotes
+// in pairs, and the required value named once.
+::testing::AssertionResult IsWholeSentence(const std::string& text) {
+  if (text.empty() || !std::isupper(static_cast<unsigned char>(text.front()))) {
+    return ::testing::AssertionFailure() << "does not start with a capital: " << text;
+  }
+  bool quoted = false;
+  size_t stops = 0;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == '.' && !quoted) ++stops;
+  }
+  if (quoted) return ::testing::AssertionFailure() << "leaves a quote open: " << text;
+  if (stops != 1 || text.back() != '.') {
+    return ::testing::AssertionFailure() << "is not one sentence ending in a full stop: " << text;
+  }
+  if (text.find(" is required") != text.rfind(" is required")) {
+    return ::testing::AssertionFailure() << "says twice what is required: " << text;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ConfigurationSigningTest, EveryRefusalExplainsItselfInOneSentence) {
   const std::string good = SignVorkelConfiguration(Configuration("example.org"), services_);
   auto record = *Proto::CreateFromBase64<Proto::CertSignedBytes>(good);
   record.mutable_bytes()->back() ^= 0x01;
   const std::string tampered = Proto::ProtoBase::GetBase64String(record);
+  record.clear_sig();
+  const std::string unsigned_ = Proto::ProtoBase::GetBase64String(record);
+  const auto strayServices =
+      GetSelfSignedKeyPair(GetRandomAsymCryptoKeyPair(false), Role::SharedKeyName::DomainServices);
   struct Case {
     const char* name;
     std::string text;
@@ -49,15 +82,28 @@ TEST_F(ConfigurationSigningTest, Refusals) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"other domain asked", good, "other.org", "The configuration is signed for the domain \"example.org\""},
-      {"malformed domain is compared, not skipped", good, "1.2.3.04", "signed for the domain"},
-      {"three numbers are no address", good, "1.2.3", "signed for the domain"},
+      {"other domain asked", good, "other.org",
+       "The configuration is signed for the domain \"example.org\", whereas \"other.org\" is required."},
+      {"malformed domain is compared, not skipped", good, "1.2.3.04",
+       "The configuration is signed for the domain \"example.org\", whereas \"1.2.3.04\" is required."},
+      {"three numbers are no address", good, "1.2.3",
+       "The configuration is signed for the domain \"example.org\", whereas \"1.2.3\" is required."},
       {"signer without the configuration role",
        SignVorkelConfiguration(Configuration("example.org"), chain_.domainAccounts), "example.org",
-       "The configuration's signer has the key role \"domain-accounts\""},
+       "The configuration's signer has the key role \"domain-accounts\", whereas \"domain-services\" is "
+       "required."},
       {"configuration of another domain", SignVorkelConfiguration(Configuration("other.org"), services_),
-       "example.org", "The configuration names the domain \"other.org\""},
-      {"changed record", tampered, "example.org", "does not verify"},
+       "example.org",
+       "The configuration names the domain \"other.org\", whereas \"example.org\" is required."},
+      {"changed record", tampered, "example.org",
+       "The configuration's signature does not verify: The signature does not verify with the signer's key."},
+      {"no signature", unsigned_, "example.org",
+       "The configuration's signature does not verify: The signed record carries no signature."},
+      {"signer outside the trusted hierarchy",
+       SignVorkelConfiguration(Configuration("example.org"), strayServices), "example.org",
+       "The configuration's signature does not verify: The top certificate at depth 0 is not a root of "
+       "trust: "
+       "The top certificate's key is not the root of trust."},
       {"blank", "  ", "example.org", "There is no signed configuration."},
   };
   for (const auto& c : cases) {
@@ -69,7 +115,8 @@ TEST_F(ConfigurationSigningTest, Refusals) {
       error = failure.what();
     }
     EXPECT_FALSE(configuration.has_value()) << c.name;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_TRUE(IsWholeSentence(error)) << c.name;
   }
 }
 

@@ -61,6 +61,16 @@ std::optional<DiscoveryClient::Result> DiscoveryClient::CachedResult(const std::
   return found->second;
 }
 
+DiscoveryClient::Cache DiscoveryClient::DomainCache() {
+  const std::lock_guard lock(cacheMutex_);
+  return domainCache_;
+}
+
+void DiscoveryClient::SetDomainCache(Cache cache) {
+  const std::lock_guard lock(cacheMutex_);
+  domainCache_.swap(cache);
+}
+
 QCoro::Task<DiscoveryClient::Result> DiscoveryClient::GetDomainTavriConfigurationAsync(std::string domain) {
   if (std::optional<Result> cached = CachedResult(domain)) {
     co_return *cached;

@@ -32,6 +32,8 @@ struct DiscoveryOptions {
 class DiscoveryClient : public Vorkel::Common::Client::Api::CommonContext {
  public:
   using Result = Vorkel::Common::Http::HttpResponseModel<Shared::Discovery::TavriDiscoveryResponse>;
+  // The domain exactly as a caller gave it -> the outcome of its discovery.
+  using Cache = std::map<std::string, Result>;
 
   static constexpr std::string_view HostPrefix = "tavri.";
   // The answer is one address; no genuine one comes near this.
@@ -55,13 +57,19 @@ class DiscoveryClient : public Vorkel::Common::Client::Api::CommonContext {
   QCoro::Task<Vorkel::Common::Http::HttpResponseModel<Vorkel::Common::Http::StringResponse>>
   GetServiceUriAsync(std::string domain, std::optional<std::string> unused = std::nullopt);
 
+  // A copy of the outcomes kept so far; later lookups do not change it.
+  Cache DomainCache();
+  // Puts the given outcomes in place of all that are kept: a domain they hold is answered from them without a
+  // request, and one they lack is discovered again.
+  void SetDomainCache(Cache cache);
+
  private:
   std::optional<Result> CachedResult(const std::string& domain);
 
   DiscoveryOptions options_;
   std::string platform_;
   std::mutex cacheMutex_;
-  std::map<std::string, Result> domainCache_;
+  Cache domainCache_;
 };
 
 }  // namespace Tavri::Discovery::Client

@@ -148,6 +148,30 @@ TEST_F(DiscoveryClientTest, ASuccessIsCachedToo) {
   EXPECT_EQ(server_.RequestedPaths().size(), 1u);
 }
 
+TEST_F(DiscoveryClientTest, TheDomainCacheCanBeReadAndReplaced) {
+  server_.SetAnswer(PrefixedPath, {.body = "https://relay.example.test"});
+  ASSERT_TRUE(Lookup(Domain).IsSuccess());
+  const auto kept = client_.DomainCache();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ServiceUri(kept.at(Domain)), "https://relay.example.test");
+
+  // The replacement answers for the domain it holds without a request; the domain it lacks is asked again.
+  Shared::Discovery::TavriDiscoveryResponse planted;
+  planted.SetDomain("planted.test");
+  Proto::TavriConfiguration configuration;
+  configuration.SetTunnelServiceUri("https://planted.test");
+  planted.SetTavriConfiguration(std::move(configuration));
+  client_.SetDomainCache(
+      {{"planted.test",
+        DiscoveryClient::SuccessResponse<Shared::Discovery::TavriDiscoveryResponse>(std::move(planted))}});
+  EXPECT_EQ(ServiceUri(Lookup("planted.test")), "https://planted.test");
+  EXPECT_EQ(server_.RequestedPaths().size(), 1u);
+
+  server_.SetAnswer(PrefixedPath, {.body = "https://changed.example.test"});
+  EXPECT_EQ(ServiceUri(Lookup(Domain)), "https://changed.example.test");
+  EXPECT_EQ(server_.RequestedPaths().size(), 2u);
+}
+
 TEST_F(DiscoveryClientTest, AnAttemptThatRunsOutOfTimeSaysSoToTheUser) {
   server_.SetAnswer(BarePath, {.body = "https://x", .delay = 1500ms});
   const auto attempt = WaitForTask(client_.FetchDomainConfigurationAsync(Domain, Domain));

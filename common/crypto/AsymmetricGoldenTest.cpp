@@ -8,6 +8,7 @@
 #include "common/crypto/AsymmetricEncryption.h"
 #include "common/crypto/Hashes.h"
 #include "common/crypto/KeyGeneration.h"
+#include "common/crypto/testdata/VectorGroup.h"
 #include "common/proto/TestHex.h"
 
 namespace Vorkel::Common::Crypto::CryptoUtils {
@@ -77,9 +78,8 @@ TEST_F(AsymmetricGoldenTest, IesRecordsDecryptAndAreReproduced) {
   const auto& recipient = vectors_["ies"]["recipient"];
   const auto privateKey = KeyOf(recipient["privateKey"]);
   const auto publicKey = KeyOf(recipient["publicKey"]);
-  const auto& cases = vectors_.at("ies").at("cases");
-  ASSERT_GE(cases.size(), 7u);
-  for (const auto& vector : cases) {
+  ASSERT_TRUE(Testing::HoldsCases(vectors_.at("ies"), "cases", 7));
+  for (const auto& vector : vectors_.at("ies").at("cases")) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const Bytes plaintext = HexOf(vector["plaintext"]);
     const auto record =
@@ -100,9 +100,8 @@ TEST_F(AsymmetricGoldenTest, HybridRecordsDecryptAndAreReproduced) {
   const auto& recipient = vectors_["hybrid"]["recipient"];
   const auto privateKey = KeyOf(recipient["privateKey"]);
   const auto publicKey = KeyOf(recipient["publicKey"]);
-  const auto& cases = vectors_.at("hybrid").at("cases");
-  ASSERT_GE(cases.size(), 5u);
-  for (const auto& vector : cases) {
+  ASSERT_TRUE(Testing::HoldsCases(vectors_.at("hybrid"), "cases", 5));
+  for (const auto& vector : vectors_.at("hybrid").at("cases")) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const Bytes plaintext = HexOf(vector["plaintext"]);
     const auto record =

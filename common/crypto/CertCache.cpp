@@ -58,4 +58,25 @@ size_t CertCache::Count() const {
   return count;
 }
 
+CertCache::ItemMap CertCache::Items() const {
+  std::shared_lock lock(mapLock_);
+  ItemMap copy;
+  for (const auto& [key, bucket] : items_) {
+    std::lock_guard bucketLock(bucket->lock);
+    copy.emplace(key, bucket->items);
+  }
+  return copy;
+}
+
+void CertCache::SetItems(ItemMap items) {
+  std::unordered_map<int32_t, std::shared_ptr<Bucket>> buckets;
+  for (auto& [key, list] : items) {
+    auto bucket = std::make_shared<Bucket>();
+    bucket->items = std::move(list);
+    buckets.emplace(key, std::move(bucket));
+  }
+  std::unique_lock lock(mapLock_);
+  items_.swap(buckets);
+}
+
 }  // namespace Vorkel::Common::Crypto::Certificate

@@ -38,6 +38,9 @@ struct CertCacheItem {
 
 class CertCache {
  public:
+  // Bucket key -> the items of that bucket, in the order they were added.
+  using ItemMap = std::unordered_map<int32_t, std::list<CertCacheItem>>;
+
   // Shared by every thread of the process.
   static CertCache& Instance();
 
@@ -51,6 +54,11 @@ class CertCache {
   void AddItem(const CertCacheItem& item);
 
   size_t Count() const;
+
+  // A copy of every bucket as it stands; later changes to the cache do not reach it.
+  ItemMap Items() const;
+  // Puts the given buckets in place of all that the cache holds, in one step for concurrent readers.
+  void SetItems(ItemMap items);
 
  private:
   struct Bucket {

@@ -135,6 +135,44 @@ TEST_F(CertContextTest, ValidChainGathersSubjectsAndCaches) {
   EXPECT_EQ(cache_.Count(), 6u);
 }
 
+TEST_F(CertContextTest, TheCacheItemsCanBeReadAndReplaced) {
+  CertContext context;
+  context.Validate(&chain_.account.certificate(), cache_);
+  ASSERT_TRUE(context.IsValid) << context.Error;
+  const auto items = cache_.Items();
+  const auto& leafData = chain_.account.certificate().certificate_data();
+  const auto bucket = items.find(CertCache::BucketKey(AsBytes(leafData)));
+  ASSERT_NE(bucket, items.end());
+  ASSERT_FALSE(bucket->second.empty());
+  EXPECT_EQ(bucket->second.front().CertificateData, leafData);
+  EXPECT_EQ(bucket->second.front().KeyRolePath, std::string(Path::Account));
+
+  // A certificate that no root vouches for is trusted once the replaced items hold it, and no longer once
+  // they are replaced by none.
+  const auto statement = Statement(Role::ClientApp::App, Type::App, "desktop");
+  const auto stray =
+      Forge(statement, CryptoUtils::GetRandomAsymCryptoKeyPair(false).private_key(), std::nullopt);
+  CertCacheItem planted;
+  planted.CertificateData = stray.certificate_data();
+  planted.CertifiedPublicKey = statement;
+  planted.KeyRolePath = "/planted";
+  planted.Key32 = CertCache::BucketKey(AsBytes(stray.certificate_data()));
+  auto replaced = items;
+  replaced[planted.Key32].push_back(planted);
+  cache_.SetItems(replaced);
+  EXPECT_EQ(cache_.Count(), 6u);
+  CertContext trusted;
+  trusted.Validate(&stray, cache_);
+  EXPECT_TRUE(trusted.IsValid) << trusted.Error;
+  EXPECT_EQ(trusted.KeyRolePath, "/planted");
+
+  cache_.SetItems({});
+  EXPECT_EQ(cache_.Count(), 0u);
+  CertContext refused;
+  refused.Validate(&stray, cache_);
+  EXPECT_FALSE(refused.IsValid);
+}
+
 TEST_F(CertContextTest, ExpiredCertificateNeverValidatesFromTheCache) {
   const Instant now = Proto::Now();
   const auto shortLived =

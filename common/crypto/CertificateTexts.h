@@ -8,8 +8,8 @@
 namespace Vorkel::Common::Crypto::CertificateTexts {
 
 inline constexpr std::string_view kConnecting = "\", but \"";
-inline constexpr std::string_view kUserDomainConnecting = "\" does not belong to the user \"";
-inline constexpr std::string_view kConfigurationConnecting = "\", while the configuration is for \"";
+inline constexpr std::string_view kUserDomainConnecting = "\" was given, but the domain of the user \"";
+inline constexpr std::string_view kConfigurationConnecting = "\", whereas \"";
 inline constexpr std::string_view kClosing = "\" is required.";
 
 inline std::string Mismatch(std::string_view check, std::string_view found, std::string_view required,

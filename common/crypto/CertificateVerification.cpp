@@ -57,7 +57,7 @@ bool VerifyCertificate(const Proto::Certificate* certificate, Requirement keyRol
                   "The required user \"" + std::string(*user) + "\" is not of the form user@domain.");
     }
     if (domain && *domain != *userDomain) {
-      return Fail(context, CertificateTexts::Mismatch("The required domain \"", *domain, *user,
+      return Fail(context, CertificateTexts::Mismatch("The domain \"", *domain, *user,
                                                       CertificateTexts::kUserDomainConnecting));
     }
     requiredDomain = userDomain;

@@ -74,7 +74,7 @@ TEST_F(CertificateVerificationTest, Requirements) {
        "other.org",
        {},
        false,
-       "The required domain \"other.org\" does not belong to the user"},
+       "The domain \"other.org\" was given, but the domain of the user \"alice@example.org\" is required."},
       {"wrong domain", {}, {}, "other.org", {}, false, "The chain's domain is \"example.org\""},
       {"empty application is a requirement", {}, {}, {}, "", false, "The chain's application is \"\""},
   };

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/crypto/PubKeyHashIdSelfTest.h"
+#include "common/crypto/testdata/VectorGroup.h"
 #include "common/proto/Errors.h"
 #include "common/proto/TestHex.h"
 
@@ -156,9 +157,9 @@ TEST_F(HmacCheckTest, MissingMacIsAnError) {
   EXPECT_THROW(IsValidHmac(bare, key_), ArgumentNullError);
 }
 
-nlohmann::json LoadKeyIdVectors() {
+nlohmann::json LoadVectors() {
   std::ifstream file(TAVRI_SOURCE_DIR "/common/crypto/testdata/crypto-vectors.json");
-  return nlohmann::json::parse(file)["keyIds"];
+  return nlohmann::json::parse(file);
 }
 
 Proto::CryptoKey PublicKey(int algo, const Bytes& keyBytes, int usages) {
@@ -169,9 +170,9 @@ Proto::CryptoKey PublicKey(int algo, const Bytes& keyBytes, int usages) {
 }
 
 TEST(KeyIdTest, MatchesIdsMadeByAnIndependentImplementation) {
-  const auto vectors = LoadKeyIdVectors();
-  ASSERT_GE(vectors.size(), 2u);
-  for (const auto& vector : vectors) {
+  const auto vectors = LoadVectors();
+  ASSERT_TRUE(Testing::HoldsCases(vectors, "keyIds", 2));
+  for (const auto& vector : vectors.at("keyIds")) {
     const auto key = PublicKey(vector["keyAlgo"], Hex(vector["keyBytes"].get<std::string>()),
                                static_cast<int>(vector["usages"].size()));
     const std::string id = GetPubKeyHashId(key);

@@ -9,6 +9,7 @@
 #include "common/crypto/KeyExtensions.h"
 #include "common/crypto/KeyGeneration.h"
 #include "common/crypto/P256TestValues.h"
+#include "common/crypto/testdata/VectorGroup.h"
 #include "common/proto/TestHex.h"
 
 namespace Vorkel::Common::Crypto::CryptoUtils {
@@ -249,8 +250,8 @@ TEST(SigningGoldenTest, IndependentSignaturesVerify) {
       *Proto::CreateFromBase64<Proto::CryptoKey>(vectors["signer"]["publicKey"].get<std::string>());
   const auto other =
       *Proto::CreateFromBase64<Proto::CryptoKey>(vectors["other"]["publicKey"].get<std::string>());
-  ASSERT_GE(vectors["cases"].size(), 8u);
-  for (const auto& c : vectors["cases"]) {
+  ASSERT_TRUE(Testing::HoldsCases(vectors, "cases", 9));
+  for (const auto& c : vectors.at("cases")) {
     const Bytes data = Hex(c["data"].get<std::string>());
     const auto hashSig = *Proto::CreateFromBase64<Proto::HashSig>(c["hashSig"].get<std::string>());
     EXPECT_EQ(VerifyHashSig(data, hashSig, signer), c["expected"].get<bool>()) << c["name"];

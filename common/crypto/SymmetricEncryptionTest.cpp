@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/crypto/KeyGeneration.h"
+#include "common/crypto/testdata/VectorGroup.h"
 #include "common/proto/Errors.h"
 #include "common/proto/TestHex.h"
 
@@ -21,6 +22,8 @@ nlohmann::json LoadVectors() {
   std::ifstream file(TAVRI_SOURCE_DIR "/common/crypto/testdata/crypto-vectors.json");
   return nlohmann::json::parse(file);
 }
+
+constexpr size_t kObsoleteCases = 3;
 
 Proto::CryptoKey KeyFromHex(const std::string& hex) { return Proto::Records::CryptoKey::CreateAes(Hex(hex)); }
 
@@ -230,9 +233,8 @@ TEST_F(SymmetricEncryptionTest, InnerRecordIsReadAsTheRecordParserReadsIt) {
 
 TEST(SymmetricVectorsTest, OlderFramingFromAnIndependentImplementationDecrypts) {
   const auto vectors = LoadVectors();
-  const auto& cases = vectors.at("obsolete");
-  ASSERT_GE(cases.size(), 3u);
-  for (const auto& vector : cases) {
+  ASSERT_TRUE(Testing::HoldsCases(vectors, "obsolete", kObsoleteCases));
+  for (const auto& vector : vectors.at("obsolete")) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const auto container =
         Proto::ProtoBase::CreateFromBase64<Proto::SymEncryptedBytes>(vector["container"].get<std::string>());
@@ -252,22 +254,24 @@ TEST(SymmetricVectorsTest, OlderFramingFromAnIndependentImplementationDecrypts) 
 
 TEST(SymmetricVectorsTest, OlderFramingSkipsAsManyBytesAsTheAssociatedDataAndAuthenticatesIt) {
   const auto vectors = LoadVectors();
-  const auto& vector = vectors["obsoleteWithAssociatedData"][0];
-  const Bytes framing = Hex(vector["framing"].get<std::string>());
-  const Bytes key = Hex(vector["key"].get<std::string>());
-  const Bytes associatedData = Hex(vector["associatedData"].get<std::string>());
-  EXPECT_EQ(DecryptWithKey_Obsolete(framing, key, associatedData),
-            Hex(vector["plaintext"].get<std::string>()));
-  Bytes otherData = associatedData;
-  otherData[0] ^= 1;
-  EXPECT_THROW(DecryptWithKey_Obsolete(framing, key, otherData), CryptographicError);
+  ASSERT_TRUE(Testing::HoldsCases(vectors, "obsoleteWithAssociatedData", 1));
+  for (const auto& vector : vectors.at("obsoleteWithAssociatedData")) {
+    SCOPED_TRACE(vector["name"].get<std::string>());
+    const Bytes framing = Hex(vector["framing"].get<std::string>());
+    const Bytes key = Hex(vector["key"].get<std::string>());
+    const Bytes associatedData = Hex(vector["associatedData"].get<std::string>());
+    EXPECT_EQ(DecryptWithKey_Obsolete(framing, key, associatedData),
+              Hex(vector["plaintext"].get<std::string>()));
+    Bytes otherData = associatedData;
+    otherData[0] ^= 1;
+    EXPECT_THROW(DecryptWithKey_Obsolete(framing, key, otherData), CryptographicError);
+  }
 }
 
 TEST(SymmetricVectorsTest, ContainersFromAnIndependentImplementationDecrypt) {
   const auto vectors = LoadVectors();
-  const auto& cases = vectors.at("current");
-  ASSERT_GE(cases.size(), 2u);
-  for (const auto& vector : cases) {
+  ASSERT_TRUE(Testing::HoldsCases(vectors, "current", 2));
+  for (const auto& vector : vectors.at("current")) {
     SCOPED_TRACE(vector["name"].get<std::string>());
     const auto key = KeyFromHex(vector["key"]);
     const Bytes associatedData = Hex(vector["associatedData"].get<std::string>());
@@ -281,7 +285,8 @@ TEST(SymmetricVectorsTest, ContainersFromAnIndependentImplementationDecrypt) {
 
 TEST(SymmetricVectorsTest, SixteenByteNonceIsAcceptedInTheCurrentContainer) {
   const auto vectors = LoadVectors();
-  const auto& vector = vectors["obsolete"][0];
+  ASSERT_TRUE(Testing::HoldsCases(vectors, "obsolete", kObsoleteCases));
+  const auto& vector = vectors.at("obsolete")[0];
   const auto older =
       Proto::ProtoBase::CreateFromBase64<Proto::SymEncryptedBytes>(vector["container"].get<std::string>());
   const Bytes framing(older->bytes().begin(), older->bytes().end());
@@ -293,7 +298,8 @@ TEST(SymmetricVectorsTest, SixteenByteNonceIsAcceptedInTheCurrentContainer) {
 
 TEST(SymmetricVectorsTest, OlderFramingTakesAnyAesKeyLengthButNeedsNonceAndTag) {
   const auto vectors = LoadVectors();
-  const auto& vector = vectors["obsolete"][1];
+  ASSERT_TRUE(Testing::HoldsCases(vectors, "obsolete", kObsoleteCases));
+  const auto& vector = vectors.at("obsolete")[1];
   const auto older =
       Proto::ProtoBase::CreateFromBase64<Proto::SymEncryptedBytes>(vector["container"].get<std::string>());
   const Bytes key = Hex(vector["key"].get<std::string>());

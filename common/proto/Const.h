@@ -111,12 +111,20 @@ inline constexpr std::string_view AdminService = "AdminService";
 
 namespace Vorkel::Common::Proto {
 
-// An earlier set of role texts, kept beside KeyRole. The hierarchy names none of them, so a certificate that
-// carries one never validates below a root.
+// An earlier set of role texts, kept beside KeyRole and grouped by party as it is. The hierarchy names none
+// of them, so a certificate that carries one never validates below a root.
 namespace KeyRole_Obsolete {
-inline constexpr std::string_view MobileApp = "MobileApp";
-inline constexpr std::string_view ClientApp = "ClientApp";
-inline constexpr std::string_view CertificateAuthority = "CertificateAuthority";
+namespace MobileApp {
+inline constexpr std::string_view App = "MobileApp";
+}  // namespace MobileApp
+
+namespace ClientApp {
+inline constexpr std::string_view App = "ClientApp";
+}  // namespace ClientApp
+
+namespace CertificateAuthority {
+inline constexpr std::string_view Ca = "CertificateAuthority";
+}  // namespace CertificateAuthority
 }  // namespace KeyRole_Obsolete
 
 }  // namespace Vorkel::Common::Proto

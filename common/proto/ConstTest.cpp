@@ -57,8 +57,9 @@ TEST(ConstTest, TheHoldersNameTwentySixDistinctRoles) {
 
 TEST(ConstTest, ObsoleteRolesAreNoneOfTheCurrentOnes) {
   const std::set<std::string_view> current(kAllRoles.begin(), kAllRoles.end());
-  const std::set<std::string_view> obsolete = {KeyRole_Obsolete::MobileApp, KeyRole_Obsolete::ClientApp,
-                                               KeyRole_Obsolete::CertificateAuthority};
+  const std::set<std::string_view> obsolete = {KeyRole_Obsolete::MobileApp::App,
+                                               KeyRole_Obsolete::ClientApp::App,
+                                               KeyRole_Obsolete::CertificateAuthority::Ca};
   EXPECT_EQ(obsolete.size(), 3u);
   for (const auto role : obsolete) EXPECT_FALSE(current.contains(role)) << role;
 }

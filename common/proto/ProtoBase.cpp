@@ -1,6 +1,9 @@
 #include "common/proto/ProtoBase.h"
 
+#include <functional>
+
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/util/json_util.h>
 
 namespace Vorkel::Common::Proto {
@@ -46,7 +49,22 @@ bool ProtoBase::Equals(const google::protobuf::Message& a, const google::protobu
   if (a.GetDescriptor() != b.GetDescriptor()) return false;
   // Known fields are written in field order and unknown fields after them, so equal encodings mean equal
   // records.
-  return a.SerializeAsString() == b.SerializeAsString();
+  return DeterministicEncoding(a) == DeterministicEncoding(b);
+}
+
+std::string ProtoBase::DeterministicEncoding(const google::protobuf::MessageLite& message) {
+  std::string encoded;
+  {
+    google::protobuf::io::StringOutputStream buffer(&encoded);
+    google::protobuf::io::CodedOutputStream output(&buffer);
+    output.SetSerializationDeterministic(true);
+    message.SerializeToCodedStream(&output);
+  }
+  return encoded;
+}
+
+std::size_t ProtoBase::HashOfEncoding(const google::protobuf::MessageLite& message) {
+  return std::hash<std::string>{}(DeterministicEncoding(message));
 }
 
 std::string ProtoBase::ToString(const google::protobuf::Message& message) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <concepts>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +64,14 @@ struct ProtoBase {
   // Record equality: the same type, equal known fields in field order and equal unknown fields.
   static bool Equals(const google::protobuf::Message& a, const google::protobuf::Message& b);
 
+  // A hash that agrees with Equals: records that are equal hash equally. It is taken over the deterministic
+  // encoding, which is also what Equals compares, so one rule serves every record type. The value is for use
+  // within this process only.
+  template <Message T>
+  static std::size_t GetHashCode(const T& message) {
+    return HashOfEncoding(message);
+  }
+
   // Generic factories: empty input gives no message (unlike each type's own Create, which gives an empty
   // one).
   template <Message T>
@@ -88,6 +97,8 @@ struct ProtoBase {
 
  private:
   [[noreturn]] static void ThrowNoDataType(const std::string& typeName);
+  static std::string DeterministicEncoding(const google::protobuf::MessageLite& message);
+  static std::size_t HashOfEncoding(const google::protobuf::MessageLite& message);
 };
 
 // Each message type's own factories: empty bytes give an all-default message, malformed bytes a ParseError.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "common/proto/Hashes.h"
 #include "common/proto/Keys.h"
 #include "common/proto/ProtoBaseJson.h"
@@ -161,6 +164,53 @@ TEST(ProtoBaseTest, EqualityComparesTypeAndContent) {
   EXPECT_EQ(a.message_type(), "abc");
   // Same bytes, different record types.
   EXPECT_FALSE(ProtoBase::Equals(Create<CryptoHash>(Hex("08 01")), Create<CryptoHmac>(Hex("08 01"))));
+}
+
+struct Compared {
+  bool equal;
+  std::size_t firstHash;
+  std::size_t secondHash;
+};
+
+template <Message T>
+Compared Compare(const T& first, const T& second) {
+  return {ProtoBase::Equals(first, second), ProtoBase::GetHashCode(first), ProtoBase::GetHashCode(second)};
+}
+
+template <Message T>
+Compared CompareDecoded(const char* firstHex, const char* secondHex) {
+  return Compare(Create<T>(Hex(firstHex)), Create<T>(Hex(secondHex)));
+}
+
+TEST(ProtoBaseTest, HashAgreesWithEquality) {
+  const auto typed = Records::TypedMessage::Create("abc", Bytes{0x01, 0x02});
+  CryptoKeyPair withEmpty;
+  withEmpty.mutable_public_key();
+  struct Case {
+    const char* name;
+    Compared compared;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"a copy", Compare(typed, TypedMessage(typed)), true},
+      {"decoded from its own encoding", Compare(typed, Create<TypedMessage>(ProtoBase::GetByteArray(typed))),
+       true},
+      // Different input bytes, one record: the hash follows the record, not the bytes it was read from.
+      {"usages read packed and unpacked", CompareDecoded<CryptoKey>("22 02 01 02", "20 01 20 02"), true},
+      {"the same unknown field", CompareDecoded<CryptoHash>("08 D2 01 48 07", "08 D2 01 48 07"), true},
+      {"an unknown field more", CompareDecoded<CryptoHash>("08 D2 01 48 07", "08 D2 01"), false},
+      {"another text", Compare(typed, Records::TypedMessage::Create("abd", Bytes{0x01, 0x02})), false},
+      {"usages in another order", CompareDecoded<CryptoKey>("22 02 01 02", "22 02 02 01"), false},
+      {"a set but empty field against an unset one", Compare(withEmpty, CryptoKeyPair()), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.compared.equal, c.equal) << c.name;
+    if (c.equal) {
+      EXPECT_EQ(c.compared.firstHash, c.compared.secondHash) << c.name;
+    } else {
+      EXPECT_NE(c.compared.firstHash, c.compared.secondHash) << c.name;
+    }
+  }
 }
 
 TEST(ProtoBaseTest, DataTypeTagsAndTypesWithoutOne) {
