@@ -1,9 +1,11 @@
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/dialogs/QrCommandDialog.h"
+#include "app/service/ApplicationService.h"
 #include "app/service/WindowTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
@@ -53,6 +55,33 @@ TEST_F(QrOtherViewTest, ShowsTwoDifferentImagesLeadingToOneTargetWithoutAnAddres
     EXPECT_FALSE(HasAddressProp(*view)) << mode;
     ASSERT_NE(view->FindByTestId("qr-other-ok"), nullptr) << mode;
   }
+}
+
+// Its button closes the dialog, and the session's request must not go on waiting behind a closed dialog.
+TEST_F(QrOtherViewTest, ItsButtonEndsTheRequestAsCancelDoes) {
+  MountDialogHost();
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
+  std::optional<ApplicationService::StringResult> input;
+  auto wait = [](ApplicationService& app,
+                 std::optional<ApplicationService::StringResult>& out) -> QCoro::Task<> {
+    out = co_await app.GetUserInputAsync("code?");
+  };
+  QCoro::Task<> waiting = wait(Service(), input);
+  Settle();
+  ASSERT_NE(Service().QrCommandDialog(), nullptr);
+  Service().QrCommandDialog()->SetDisplayMode("back");
+  Service().QrCommandDialog()->StateChanged();
+  Settle();
+  ASSERT_TRUE(OnScreen("qr-other-view"));
+
+  ASSERT_TRUE(Fire("qr-other-ok"));
+  ASSERT_TRUE(input) << "the wait for the code still runs";
+  EXPECT_TRUE(input->IsError());
+  EXPECT_EQ(input->Message(), std::string(ApplicationService::InputCancelledText));
+  EXPECT_TRUE(Service().QrDialogReference()->IsClosed());
+  EXPECT_TRUE(Testing::Await(Service().QrDialogReference()->ResultAsync()).Cancelled);
+  EXPECT_EQ(Service().FailureMessage("failed", "nothing happened."),
+            std::string(ApplicationService::UserCancelledText) + "nothing happened.");
 }
 
 }  // namespace
