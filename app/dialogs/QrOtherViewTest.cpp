@@ -26,7 +26,14 @@ bool HasAddressProp(const ViewNode& node) {
   return false;
 }
 
-class QrOtherViewTest : public Testing::WindowFixture {};
+class QrOtherViewTest : public Testing::WindowFixture {
+ protected:
+  // A wait that the test left running ends before its result's storage goes.
+  void TearDown() override { Service().PerformCancelQrCodePolling(); }
+
+  std::optional<ApplicationService::StringResult> input_;
+  QCoro::Task<> waiting_;
+};
 
 // The view that no path shows: two different images that both name one download address, and nothing that
 // the page would have to open.
@@ -61,12 +68,11 @@ TEST_F(QrOtherViewTest, ShowsTwoDifferentImagesLeadingToOneTargetWithoutAnAddres
 TEST_F(QrOtherViewTest, ItsButtonEndsTheRequestAsCancelDoes) {
   MountDialogHost();
   Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
-  std::optional<ApplicationService::StringResult> input;
   auto wait = [](ApplicationService& app,
                  std::optional<ApplicationService::StringResult>& out) -> QCoro::Task<> {
     out = co_await app.GetUserInputAsync("code?");
   };
-  QCoro::Task<> waiting = wait(Service(), input);
+  waiting_ = wait(Service(), input_);
   Settle();
   ASSERT_NE(Service().QrCommandDialog(), nullptr);
   Service().QrCommandDialog()->SetDisplayMode("back");
@@ -75,9 +81,9 @@ TEST_F(QrOtherViewTest, ItsButtonEndsTheRequestAsCancelDoes) {
   ASSERT_TRUE(OnScreen("qr-other-view"));
 
   ASSERT_TRUE(Fire("qr-other-ok"));
-  ASSERT_TRUE(input) << "the wait for the code still runs";
-  EXPECT_TRUE(input->IsError());
-  EXPECT_EQ(input->Message(), std::string(ApplicationService::InputCancelledText));
+  ASSERT_TRUE(input_) << "the wait for the code still runs";
+  EXPECT_TRUE(input_->IsError());
+  EXPECT_EQ(input_->Message(), std::string(ApplicationService::InputCancelledText));
   EXPECT_TRUE(Service().QrDialogReference()->IsClosed());
   EXPECT_TRUE(Testing::Await(Service().QrDialogReference()->ResultAsync()).Cancelled);
   EXPECT_EQ(Service().FailureMessage("failed", "nothing happened."),
