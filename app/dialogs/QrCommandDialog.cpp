@@ -261,7 +261,9 @@ ViewNode QrCommandDialog::RenderOtherView() {
   block.Child(ViewNode("div").Child(ViewNode("VBtn")
                                         .Prop("color", "primary")
                                         .TestId("qr-other-ok")
-                                        .On("click", [this] { Submit(); })
+                                        // Closing the dialog ends the session's request with it, as
+                                        // Cancel does: a request left waiting would wait for ever.
+                                        .On("click", [this] { CancelClick(); })
                                         .Child(std::string(ContinueText))));
   panel.Child(std::move(block));
   return panel;

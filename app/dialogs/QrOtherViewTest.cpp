@@ -1,9 +1,11 @@
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/dialogs/QrCommandDialog.h"
+#include "app/service/ApplicationService.h"
 #include "app/service/WindowTestFixture.h"
 
 namespace Tavri::App::PasswordManager::Components {
@@ -24,7 +26,14 @@ bool HasAddressProp(const ViewNode& node) {
   return false;
 }
 
-class QrOtherViewTest : public Testing::WindowFixture {};
+class QrOtherViewTest : public Testing::WindowFixture {
+ protected:
+  // A wait that the test left running ends before its result's storage goes.
+  void TearDown() override { Service().PerformCancelQrCodePolling(); }
+
+  std::optional<ApplicationService::StringResult> input_;
+  QCoro::Task<> waiting_;
+};
 
 // The view that no path shows: two different images that both name one download address, and nothing that
 // the page would have to open.
@@ -53,6 +62,32 @@ TEST_F(QrOtherViewTest, ShowsTwoDifferentImagesLeadingToOneTargetWithoutAnAddres
     EXPECT_FALSE(HasAddressProp(*view)) << mode;
     ASSERT_NE(view->FindByTestId("qr-other-ok"), nullptr) << mode;
   }
+}
+
+// Its button closes the dialog, and the session's request must not go on waiting behind a closed dialog.
+TEST_F(QrOtherViewTest, ItsButtonEndsTheRequestAsCancelDoes) {
+  MountDialogHost();
+  Testing::Await(Service().ShowQrCodeWindowAsync("", "qr"));
+  auto wait = [](ApplicationService& app,
+                 std::optional<ApplicationService::StringResult>& out) -> QCoro::Task<> {
+    out = co_await app.GetUserInputAsync("code?");
+  };
+  waiting_ = wait(Service(), input_);
+  Settle();
+  ASSERT_NE(Service().QrCommandDialog(), nullptr);
+  Service().QrCommandDialog()->SetDisplayMode("back");
+  Service().QrCommandDialog()->StateChanged();
+  Settle();
+  ASSERT_TRUE(OnScreen("qr-other-view"));
+
+  ASSERT_TRUE(Fire("qr-other-ok"));
+  ASSERT_TRUE(input_) << "the wait for the code still runs";
+  EXPECT_TRUE(input_->IsError());
+  EXPECT_EQ(input_->Message(), std::string(ApplicationService::InputCancelledText));
+  EXPECT_TRUE(Service().QrDialogReference()->IsClosed());
+  EXPECT_TRUE(Testing::Await(Service().QrDialogReference()->ResultAsync()).Cancelled);
+  EXPECT_EQ(Service().FailureMessage("failed", "nothing happened."),
+            std::string(ApplicationService::UserCancelledText) + "nothing happened.");
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ ViewNode PageFrame::FolderTable(const std::vector<BackupOption>& rows, std::stri
                  .Prop("data-label", std::string(PageTexts::SelectedDataLabel))
                  .Child(ViewNode("VCheckboxBtn")
                             .Prop("modelValue", row.IsSelected)
-                            .Prop("disabled", true)
+                            // The row's click changes the mark: the box takes none itself, yet is drawn as
+                            // live as the choice it shows, not greyed as if the row could not be chosen.
+                            .Prop("readonly", true)
                             .Prop("density", "compact")
                             .Prop("color", "primary")
                             .TestId(testId + "-check-" + std::to_string(index))));

@@ -217,6 +217,8 @@ QCoro::Task<> ApplicationService::PerformNewItemShowClick() {
   info->SetId(Client::ItemId::New());
   info->SetType(kDefaultItemType);
   Details(Vm()).DataModelSet(std::move(item), EditMode::New);
+  // The list marks no row while the details hold an item that is in none.
+  Vm().MainScreenVm().ListVm().StateChangedCascade();
 }
 
 QCoro::Task<> ApplicationService::PerformItemEditClick() {
@@ -229,9 +231,12 @@ QCoro::Task<> ApplicationService::PerformItemEditClick() {
 
 QCoro::Task<> ApplicationService::PerformItemCancelClick() {
   auto& details = Details(Vm());
+  const bool wasNew = details.IsNew();
   details.Cancel();
   details.SetMode(EditMode::View);
   details.StateChangedCascade();
+  // A cancelled new item gives the mark back to the row of the item shown again.
+  if (wasNew) Vm().MainScreenVm().ListVm().StateChangedCascade();
   co_return;
 }
 

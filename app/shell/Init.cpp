@@ -29,14 +29,17 @@ QCoro::Task<> Init::OnAfterRenderAsync(bool firstRender) {
   co_await RunStartUp();
 }
 
-// Shown once, in the error box; the page then only says that the start-up stopped. Nothing this run did is
-// worth keeping, so the window writes nothing either, not even the UI state at closing.
+// Shown once, in the error box; behind the box the page says only that the start-up stopped, and once the box
+// is closed it keeps the reason readable there. Nothing this run did is worth keeping, so the window writes
+// nothing either, not even the UI state at closing.
 QCoro::Task<> Init::Stop(std::string message) {
   ApplicationService& app = App();
   app.SetReadOnlyRun(true);
   stopped_ = true;
   StateChanged();
   co_await app.ShowErrorAsync(message);
+  stopReason_ = std::move(message);
+  StateChanged();
 }
 
 QCoro::Task<std::optional<std::string>> Init::LoadSettings() {
@@ -124,12 +127,19 @@ ViewNode Init::Render(RenderContext& /*context*/) {
     row.Child(ViewNode("div").Class("text-h6").TestId("init-status").Child(statusText_));
     sheet.Child(std::move(row));
   } else {
-    sheet.Child(ViewNode("VAlert")
-                    .Prop("type", "error")
-                    .Prop("variant", "tonal")
-                    .Prop("title", "Start-up failed")
-                    .TestId("init-error")
-                    .Child(std::string(StoppedText)));
+    ViewNode alert("VAlert");
+    alert.Prop("type", "error")
+        .Prop("variant", "tonal")
+        .Prop("title", "Start-up failed")
+        .TestId("init-error")
+        .Child(ViewNode("div").Child(std::string(StoppedText)));
+    if (!stopReason_.empty()) {
+      alert.Child(ViewNode("div")
+                      .Class("mt-2 tavri-message")
+                      .TestId("init-reason")
+                      .Child(ViewNode("p").Child(std::string(ReasonLabel) + stopReason_)));
+    }
+    sheet.Child(std::move(alert));
   }
   return sheet;
 }

@@ -12,7 +12,7 @@ namespace Tavri::App::PasswordManager::Components {
 
 // The initialisation page: after its first render it runs the start-up sequence (settings, confirmation,
 // remembered UI state, relay set-up, vault) and shows the main page. A step that fails is shown once, in the
-// error box, and the application stays here.
+// error box, and the application stays here, with the reason on the page once the box is closed.
 class Init : public VorkelComponentBase {
  public:
   static constexpr std::string_view StartingText = "Starting up. Please wait...";
@@ -26,6 +26,9 @@ class Init : public VorkelComponentBase {
   static constexpr std::string_view VaultFailedText = "The vault could not be opened: ";
   static constexpr std::string_view StoppedText =
       "Start-up stopped. Close the window, fix the cause and start again.";
+
+  // The reason start-up stopped, on the page once the user has closed its box.
+  static constexpr std::string_view ReasonLabel = "Reason: ";
 
   bool Stopped() const { return stopped_; }
   const std::string& StatusText() const { return statusText_; }
@@ -42,6 +45,7 @@ class Init : public VorkelComponentBase {
   std::string statusText_ = std::string(StartingText);
   bool vaultStage_ = false;
   bool stopped_ = false;
+  std::string stopReason_;
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -216,6 +216,8 @@ TEST_F(StartUpTest, AFailedRelaySetUpShowsTheSessionsMessageOnceAndOpensNoVault)
   EXPECT_TRUE(OnScreen("init-page"));
   EXPECT_FALSE(OnScreen("message-box"));
   EXPECT_TRUE(Service().ReadOnlyRun());
+  // Once the box is closed, the page keeps its reason readable.
+  EXPECT_THAT(Text("init-reason"), HasSubstr("ftp"));
 }
 
 TEST_F(StartUpTest, AVaultThatCannotBeOpenedAtAllStopsTheStartUpAndTheRunWritesNothing) {
@@ -296,6 +298,7 @@ TEST_P(BadSettingsTest, OneClearErrorNoHangAndNothingWritten) {
   EXPECT_FALSE(OnScreen("message-box")) << "the error came again";
   EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(OnScreen("init-error"));
+  EXPECT_THAT(Text("init-reason"), HasSubstr(GetParam().error));
   EXPECT_FALSE(OnScreen("settings-confirmation-page"));
   EXPECT_TRUE(Service().ReadOnlyRun());
   EXPECT_EQ(Testing::NamesIn(AppRoot()), before);

@@ -61,7 +61,34 @@ std::string ListView::SelectedItemResourceName() const {
 void ListView::SetSelectedItem(std::shared_ptr<SearchedItem> entry) {
   if (!tableRendered_) return;
   selected_ = std::move(entry);
+  ScrollSelectedIntoView();
 }
+
+// The application chose the row (a save, a search, a sort, a delete): the user is shown where it is. The rows
+// to draw follow at once, from the list's own reckoning of its height; the page then scrolls by its measure.
+void ListView::ScrollSelectedIntoView() {
+  if (!selected_) return;
+  const auto& results = Context().Folder()->SearchedList().Results();
+  const auto found = std::find(results.begin(), results.end(), selected_);
+  if (found == results.end()) return;
+  const double top = static_cast<double>(found - results.begin()) * kRowHeight;
+  // A row at the top of the view is in view: the first row after a search or a sort, which costs nothing
+  // more.
+  if (top == scrollTop_) return;
+  const double lowest = top + 2 * kRowHeight - clientHeight_;
+  scrollTop_ = std::min(std::max(scrollTop_, lowest), top);
+  ++scrollIntoViewRequest_;
+  scrollIntoViewTop_ = top;
+}
+
+std::string ListView::ScrollIntoViewText() const {
+  const auto pixels = [](double value) { return std::to_string(static_cast<long long>(value)); };
+  return std::to_string(scrollIntoViewRequest_) + " " + pixels(scrollIntoViewTop_) + " " +
+         pixels(scrollIntoViewTop_ + kRowHeight);
+}
+
+// The details edit an item that is in no row yet: a marked row beside them would claim another item.
+bool ListView::ShowsNewItem() const { return Vm() && Vm()->DetailsVm().Mode() == EditMode::New; }
 
 QCoro::Task<> ListView::SearchClick(std::string text) {
   searchDebounce_.stop();
@@ -108,7 +135,7 @@ void ListView::SelectedValueChanged(const std::shared_ptr<Client::ResourceItem>&
 
 std::string ListView::SelectedRowClassFunc(const SearchedItem& entry, int rowNumber) {
   LogInfo("Row class of row " + std::to_string(rowNumber));
-  if (!selected_ || selected_.get() != &entry) return "";
+  if (!selected_ || selected_.get() != &entry || ShowsNewItem()) return "";
   selectedRowNumber_ = rowNumber;
   LogInfo("Selected row " + std::to_string(rowNumber));
   return kSelectedRowClass;
@@ -133,7 +160,10 @@ ViewNode ListView::Render(RenderContext& context) {
       const auto& results = list.Results();
       const auto found = std::find_if(results.begin(), results.end(),
                                       [&](const auto& entry) { return entry->ResourceItem() == shown; });
-      if (found != results.end()) selected_ = *found;
+      if (found != results.end()) {
+        selected_ = *found;
+        ScrollSelectedIntoView();
+      }
     }
   }
   tableRendered_ = true;
@@ -266,9 +296,10 @@ ViewNode ListView::RenderTable(RenderContext& context,
   // the rows instead of building the whole table again.
   scroller.TestId("item-list-scroll")
       .Prop("data-scroll-reset", scrollGeneration_)
+      .Prop("data-scroll-into-view", ScrollIntoViewText())
       .Prop("tabindex", 0)
       .Class("item-list-scroll")
-      .Style("flex: 1 1 auto; min-height: 0; overflow-y: auto;")
+      .Style("flex: 1 1 auto; min-height: 0; overflow-x: hidden; overflow-y: auto;")
       .On("scroll",
           [this](const ViewNode::Value& value) {
             if (!value.is_object()) return;

@@ -50,6 +50,9 @@ class ListView : public VorkelComponent<MainScreenView>, public IItemListView {
   size_t EndDrawnRow() const { return endDrawn_; }
   // The page scrolled the table: where to and how tall the visible part is, in pixels.
   void OnTableScrolled(double scrollTop, double clientHeight);
+  // What the page is asked to bring into view: "<request> <top> <bottom>", the selected row's band in pixels
+  // from the first row; a new request number asks again. Request 0 asks nothing.
+  std::string ScrollIntoViewText() const;
 
   ViewNode Render(RenderContext& context) override;
 
@@ -59,6 +62,8 @@ class ListView : public VorkelComponent<MainScreenView>, public IItemListView {
                        const std::vector<std::shared_ptr<Client::SearchedItem>>& rows);
   ViewNode RenderRow(RenderContext& context, const std::shared_ptr<Client::SearchedItem>& entry,
                      int rowNumber);
+  void ScrollSelectedIntoView();
+  bool ShowsNewItem() const;
 
   bool tableRendered_ = false;
   std::shared_ptr<Client::SearchedItem> selected_;
@@ -67,6 +72,8 @@ class ListView : public VorkelComponent<MainScreenView>, public IItemListView {
   double clientHeight_ = 900;
   // Bumped when a new result list is shown, which scrolls the table back to its top.
   int scrollGeneration_ = 0;
+  int scrollIntoViewRequest_ = 0;
+  double scrollIntoViewTop_ = 0;
   size_t firstDrawn_ = 0;
   size_t endDrawn_ = 0;
   QTimer searchDebounce_;

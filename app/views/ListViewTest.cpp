@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include "app/runtime/RenderContext.h"
 #include "app/runtime/Renderer.h"
 #include "app/service/UiTestFixture.h"
+#include "app/service/ViewModelTestSupport.h"
 #include "app/views/ItemRow.h"
 
 namespace Tavri::App::PasswordManager::Components {
@@ -280,6 +282,122 @@ TEST_F(ListViewTest, ANewResultListKeepsTheScrollAreaAndTellsThePageToGoBackToIt
             scrolled.value("p", json::object()).value("key", json()))
       << "the page keeps the scroll area and patches its rows";
   EXPECT_NE(shown["p"]["data-scroll-reset"], scrolled["p"]["data-scroll-reset"]);
+}
+
+// The page's ask as the list sends it: request number, then the row's band in pixels from the first row.
+struct IntoView {
+  long long request = 0;
+  long long top = 0;
+  long long bottom = 0;
+};
+
+// Read from the list's scroll area in a drawn tree.
+IntoView IntoViewOf(const json& scroller) {
+  IntoView out;
+  std::istringstream text(scroller.value("p", json::object()).value("data-scroll-into-view", ""));
+  text >> out.request >> out.top >> out.bottom;
+  return out;
+}
+
+// Wherever the row that the application selects lies, it is drawn and the page is asked to show it; the
+// first row of a list at its top needs no ask, which keeps a search or a sort as quick as before.
+TEST_F(ListViewTest, TheRowThatTheApplicationSelectsIsDrawnAndScrolledIntoView) {
+  struct Case {
+    std::string where;
+    double scrolledTo;
+    size_t row;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+      {"below the rows in view", 0, 150, true},
+      {"above the rows in view", 150 * ListView::kRowHeight, 3, true},
+      {"the last row", 0, 199, true},
+      {"the first row of a list at its top", 0, 0, false},
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("item " + std::to_string(1000 + i));
+  SeedAndReload(names);
+  Attach();
+  Draw();
+  for (const Case& c : cases) {
+    view_.OnTableScrolled(c.scrolledTo, 360);
+    const IntoView before = IntoViewOf(*FindAll(Draw(), "item-list-scroll").at(0));
+    view_.SetSelectedItem(List().Results().at(c.row));
+    const json tree = Draw();
+    const IntoView after = IntoViewOf(*FindAll(tree, "item-list-scroll").at(0));
+    EXPECT_LE(view_.FirstDrawnRow(), c.row) << c.where;
+    EXPECT_GT(view_.EndDrawnRow(), c.row) << c.where;
+    int marked = 0;
+    for (const auto* row : FindAll(tree, "item-row")) {
+      if (ClassOf(*row).find("item-row--selected") == std::string::npos) continue;
+      ++marked;
+      EXPECT_NE(Text(*row).find(names[c.row]), std::string::npos) << c.where;
+    }
+    EXPECT_EQ(marked, 1) << c.where;
+    EXPECT_EQ(after.request != before.request, c.asked) << c.where;
+    if (c.asked) {
+      EXPECT_EQ(after.top, static_cast<long long>(c.row) * ListView::kRowHeight) << c.where;
+      EXPECT_EQ(after.bottom - after.top, ListView::kRowHeight) << c.where;
+    }
+  }
+}
+
+// The item that the user saves is shown where it went, however far below the rows in view it sorts.
+TEST_F(ListViewTest, ASavedNewItemThatSortsLastIsDrawnMarkedAndAskedIntoView) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("item " + std::to_string(1000 + i));
+  SeedAndReload(names);
+  Attach();
+  Testing::DetailsTestView detailsView;
+  Testing::SecretTestView secretView;
+  detailsView.SetApp(&app_);
+  secretView.SetApp(&app_);
+  Details().SetView(&detailsView);
+  Details().SecretVm().SetView(&secretView);
+  const IntoView before = IntoViewOf(*FindAll(Draw(), "item-list-scroll").at(0));
+  Wait(app_.PerformNewItemShowClick());
+  Details().SetResourceName("zzz last");
+  Wait(app_.PerformItemSaveClick());
+  renderer_.Flush();
+  const json tree = renderer_.ResolvedTree();
+  ASSERT_EQ(Names().back(), "zzz last");
+  const IntoView after = IntoViewOf(*FindAll(tree, "item-list-scroll").at(0));
+  EXPECT_NE(after.request, before.request);
+  EXPECT_EQ(after.top, 200 * ListView::kRowHeight);
+  EXPECT_EQ(view_.EndDrawnRow(), 201u);
+  const auto rows = FindAll(tree, "item-row");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(ClassOf(*rows.back()), "item-row item-row--selected");
+  EXPECT_NE(Text(*rows.back()).find("zzz last"), std::string::npos);
+}
+
+// While a new item is typed the list marks no row; Cancel gives the mark back to the item shown again. The
+// application's operations re-draw the list themselves, whichever control started them.
+TEST_F(ListViewTest, ANewItemLeavesNoRowMarkedUntilItIsCancelled) {
+  SeedAndReload({"a", "b", "c"});
+  Attach();
+  Draw();
+  view_.RowClickEvent(Entry("b"));
+  Draw();
+  const auto marked = [this] {
+    renderer_.Flush();
+    const json tree = renderer_.ResolvedTree();
+    std::vector<std::string> out;
+    for (const auto* row : FindAll(tree, "item-row")) {
+      if (ClassOf(*row).find("item-row--selected") != std::string::npos) out.push_back(Text(*row));
+    }
+    return out;
+  };
+  ASSERT_EQ(marked().size(), 1u);
+
+  Wait(app_.PerformNewItemShowClick());
+  EXPECT_EQ(marked(), std::vector<std::string>{}) << "the list and the details would disagree";
+
+  Wait(app_.PerformItemCancelClick());
+  const auto after = marked();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0].find(" b "), std::string::npos);
+  EXPECT_EQ(ShownName(), "b");
 }
 
 }  // namespace

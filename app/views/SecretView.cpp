@@ -178,6 +178,7 @@ ViewNode SecretView::RenderOpen(SecretVm& vm) {
                                  .TestId("secret-generate")
                                  .Prop("icon", "mdi-dice-multiple")
                                  .Prop("color", "tertiary")
+                                 .Prop("disabled", readOnly)
                                  .Prop("title", "Generate a password")
                                  .On("click", [this]() { return GeneratePasswordClick(); })});
   ViewNode notes("VTextarea");
@@ -253,7 +254,8 @@ ViewNode SecretView::RenderClosed(SecretVm& vm) {
   ViewNode path = placeholder("VTextarea", "secret-file-path", "File path");
   path.Prop("rows", 2).Prop("modelValue", vm.FilePath());
   ViewNode show = Button("secret-show", "Show", "mdi-eye");
-  show.On("click", [this]() { return ShowPasswordClick(); });
+  // Without an item there is no secret to show: a live-looking button that does nothing would puzzle.
+  show.Prop("disabled", !vm.DataModel()).On("click", [this]() { return ShowPasswordClick(); });
 
   std::vector<ViewNode> passwordRow;
   passwordRow.push_back(ViewNode("div").Style("flex: 1 1 auto;").Child(std::move(password)));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/service/UiTestFixture.h"
 #include "app/viewmodels/DetailsVm.h"
@@ -160,6 +161,37 @@ TEST_F(SecretViewTest, TheRenderShowsTheOpenOrClosedStateAndNoSecretWhileClosed)
   EXPECT_EQ(
       nlohmann::json(hidden.FindByTestId("secret-password-closed")->Props()).dump().find("password of a"),
       std::string::npos);
+}
+
+// A control that would do nothing in the state drawn looks it; one that acts looks live.
+TEST_F(SecretViewTest, ControlsThatCanDoNothingAreDrawnDisabled) {
+  struct Case {
+    std::string state;
+    std::function<void()> reach;
+    std::string testId;
+    bool disabled;
+  };
+  const std::vector<Case> cases = {
+      {"no item", [this] { Details().DataModelSet(nullptr, EditMode::View); }, "secret-show", true},
+      {"an item, closed", [] {}, "secret-show", false},
+      {"open, viewing", [this] { Show(); }, "secret-generate", true},
+      {"open, editing",
+       [this] {
+         Show();
+         Vm().Edit();
+       },
+       "secret-generate", false},
+  };
+  for (const Case& c : cases) {
+    Details().DataModelSet(Entry("a")->ResourceItem(), EditMode::View);
+    Wait(view_.HidePasswordClick());
+    c.reach();
+    RenderContext context(renderer_, view_);
+    const ViewNode tree = view_.Render(context);
+    const ViewNode* control = tree.FindByTestId(c.testId);
+    ASSERT_NE(control, nullptr) << c.state;
+    EXPECT_EQ(control->Props().value("disabled", false), c.disabled) << c.state;
+  }
 }
 
 }  // namespace

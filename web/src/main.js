@@ -326,6 +326,31 @@ const scrollReset = {
   },
 };
 
+// An element whose data-scroll-into-view value ("<request> <top> <bottom>") takes a new request number
+// scrolls just far enough to show that band of its table's rows (pixels from the first row) whole, below the
+// table's header, which stays in place. After the update: the band may lie in rows that the update added.
+function scrollBandIntoView(el, value) {
+  const [request, top, bottom] = String(value).split(' ').map(Number);
+  if (!request || !Number.isFinite(top) || !Number.isFinite(bottom)) return;
+  const body = el.querySelector('tbody');
+  const head = el.querySelector('thead');
+  const first = body ? body.getBoundingClientRect().top - el.getBoundingClientRect().top + el.scrollTop : 0;
+  const header = head ? head.offsetHeight : 0;
+  const lowest = first + bottom - el.clientHeight;
+  const highest = first + top - header;
+  const wanted = Math.min(Math.max(el.scrollTop, lowest), highest);
+  if (wanted !== el.scrollTop) el.scrollTop = wanted;
+}
+
+const scrollIntoView = {
+  mounted(el, binding) {
+    scrollBandIntoView(el, binding.value);
+  },
+  updated(el, binding) {
+    if (binding.value !== binding.oldValue) scrollBandIntoView(el, binding.value);
+  },
+};
+
 const drawnNodes = new WeakSet();
 
 function drawElement(node, extraProps) {
@@ -333,8 +358,13 @@ function drawElement(node, extraProps) {
   const props = mergeProps(safeProps(element, node.p), extraProps);
   if (htmlElements.has(element)) {
     const vnode = h(element, props, element === 'img' || element === 'br' ? undefined : drawChildren(node.ch));
-    const reset = props['data-scroll-reset'];
-    return reset === undefined ? vnode : withDirectives(vnode, [[scrollReset, reset]]);
+    // An element keeps the same directives at every update: Vue pairs them by their place.
+    const directives = [];
+    if (props['data-scroll-reset'] !== undefined) directives.push([scrollReset, props['data-scroll-reset']]);
+    if (props['data-scroll-into-view'] !== undefined) {
+      directives.push([scrollIntoView, props['data-scroll-into-view']]);
+    }
+    return directives.length === 0 ? vnode : withDirectives(vnode, directives);
   }
   const component = navigationElements[element] ?? vuetifyComponents[element];
   if (!component) {
