@@ -297,7 +297,9 @@ TEST_F(SettingsStoreTest, TwoInstancesStartingAndSavingAtOnceLoseNoSave) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "saves the other instance lost (up to 100)";
   EXPECT_EQ(run.lost, 0) << "of " << run.saves << ", the first: " << run.firstFailure;
-  EXPECT_GT(run.saves, 100);
+  // Before the sweep spared young files, more than half of the saves failed, so a few dozen rounds side by side
+  // show the fault even on a loaded machine, where each round's syncs take far longer.
+  EXPECT_GT(run.saves, 20);
 }
 
 PersistentState LoadedState() {
