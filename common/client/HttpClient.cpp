@@ -96,6 +96,18 @@ void AbortLater(const QPointer<QNetworkReply>& reply) {
   }
 }
 
+// Qt's network thread reads a body as fast as the server sends it and queues the pieces for this thread; when
+// this thread falls behind, Qt's buffers grow without bound before a readyRead lets us check the size. A read
+// buffer size makes the network thread leave the rest in the socket until this side has taken what it holds.
+// The network thread learns the size only once it has the request, which a request with a body, and every
+// redirect, hands over later from this thread's event loop: a call queued now runs just after that.
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
+
+void LimitReadBufferOnceStarted(QNetworkReply* reply) {
+  QMetaObject::invokeMethod(
+      reply, [reply] { reply->setReadBufferSize(ReadBufferBytes); }, Qt::QueuedConnection);
+}
+
 // Qt reports some HTTP statuses as errors of the reply; those answers still reach the caller with their
 // status.
 bool IsStatusReport(QNetworkReply::NetworkError error) {
@@ -104,15 +116,26 @@ bool IsStatusReport(QNetworkReply::NetworkError error) {
          (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// Growing a buffer copies it into a new one while the old is still held, so doubling would hold nearly twice
+// the bound for a body close to it. Once doubling would pass half the bound, the buffer is made as large as
+// the bound at once, copying at most half of it: its pages cost memory only once bytes are written to them.
+void MakeRoom(std::string& body, std::size_t needed, std::size_t maxBytes) {
+  if (needed <= body.capacity()) {
+    return;
+  }
+  const std::size_t doubled = std::max(needed, 2 * body.capacity());
+  body.reserve(doubled > maxBytes / 2 ? maxBytes : doubled);
+}
+
 // Moves what the reply holds into the body with no copy between: readAll would first join the pieces that Qt
-// queued, which for a fast sender add up to tens of MiB, into one more buffer. False when the body would grow
-// past maxBytes.
+// queued into one more buffer. False when the body would grow past maxBytes.
 bool ReadInto(QNetworkReply& reply, std::string& body, qint64 maxBytes) {
   for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
     if (static_cast<qint64>(body.size()) + available > maxBytes) {
       return false;
     }
     const std::size_t at = body.size();
+    MakeRoom(body, at + static_cast<std::size_t>(available), static_cast<std::size_t>(maxBytes));
     body.resize(at + static_cast<std::size_t>(available));
     const qint64 read = reply.read(body.data() + at, available);
     body.resize(at + static_cast<std::size_t>(std::max<qint64>(read, 0)));
@@ -203,6 +226,9 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   const qint64 maxBytes = message.MaxResponseBytes;
   std::unique_ptr<QNetworkReply, LaterDeleter> reply(Start(*manager_, message));
   const QPointer<QNetworkReply> guardedReply(reply.get());
+  LimitReadBufferOnceStarted(reply.get());
+  QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
+                   [replied = reply.get()] { LimitReadBufferOnceStarted(replied); });
   auto abandonment = std::make_shared<Abandonment>();
 
   auto abandon = [abandonment, guardedReply](Abandonment::Reason reason, std::string text) {
