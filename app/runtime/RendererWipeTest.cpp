@@ -1,52 +1,20 @@
 // Whether the texts that a screen showed or that the page sent are overwritten before their memory is
-// freed. This program replaces the global operator new and delete: while a watched text is set, every block
-// freed through delete is searched for it.
-#include <malloc.h>
+// freed (FreedTextWatch searches every block freed while a step runs).
 #include <openssl/crypto.h>
 
 #include <QCoreApplication>
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/runtime/FreedTextWatch.h"
 #include "app/runtime/RenderContext.h"
 #include "app/runtime/Renderer.h"
 #include "app/runtime/WebBridge.h"
-
-namespace {
-
-std::atomic<const std::string*> watched{nullptr};
-std::atomic<int> freedHolding{0};
-
-void CheckFreed(void* block) {
-  const std::string* text = watched.load(std::memory_order_relaxed);
-  if (block != nullptr && text != nullptr &&
-      memmem(block, malloc_usable_size(block), text->data(), text->size()) != nullptr) {
-    freedHolding.fetch_add(1, std::memory_order_relaxed);
-  }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept {
-  CheckFreed(block);
-  std::free(block);
-}
-void operator delete[](void* block) noexcept { operator delete(block); }
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
-void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -54,14 +22,7 @@ namespace {
 // Longer than a string holds within itself, and found nowhere else.
 const std::string kSecret = "secret-4711-shown-or-typed-Qz";
 
-// How many freed blocks held the secret while the step ran.
-int FreedHoldingSecret(const std::function<void()>& step) {
-  freedHolding = 0;
-  watched = &kSecret;
-  step();
-  watched = nullptr;
-  return freedHolding.load();
-}
+int FreedHoldingSecret(const std::function<void()>& step) { return Testing::FreedHolding(kSecret, step); }
 
 // Shows the secret as a prop, as a text or in a child, or nothing; a field takes typed text.
 class Screen : public VorkelComponentBase {
