@@ -1,5 +1,7 @@
 #include "app/dialogs/DialogService.h"
 
+#include <openssl/crypto.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -42,6 +44,12 @@ QCoro::Task<std::shared_ptr<IDialogReference>> DialogService::ShowAsync(std::str
   auto dialog = std::make_shared<Reference>(*this, std::move(title), component, options);
   dialog->SetNumber(nextNumber_++);
   component->SetParameters(parameters);
+  // A dialog's parameters may carry a secret (the QR command text): the component keeps its own copy.
+  for (auto& [name, value] : parameters) {
+    if (auto* text = std::any_cast<std::string>(&value)) {
+      OPENSSL_cleanse(text->data(), text->size());
+    }
+  }
   if (auto* content = dynamic_cast<IDialogContent*>(component.get())) {
     content->SetDialog(dialog);
   }

@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+
 namespace Tavri::App::PasswordManager::Components {
 
 bool JsonNestingWithin(QStringView text, int maxDepth) {
@@ -53,10 +55,16 @@ EventPieces::Outcome EventPieces::CheckStart(qsizetype total) const {
     // An event that fits one message goes as one.
     return Outcome::Refused;
   }
-  if (total > MaxTotalSize) {
-    return Outcome::TooLarge;
+  return total > MaxTotalSize ? Outcome::TooLarge : Outcome::Incomplete;
+}
+
+void EventPieces::DropOldest() {
+  const auto oldest = std::min_element(open_.begin(), open_.end(), [](const auto& a, const auto& b) {
+    return a.second.started < b.second.started;
+  });
+  if (oldest != open_.end()) {
+    Drop(oldest->first, Outcome::Refused);
   }
-  return static_cast<int>(open_.size()) < MaxOpenTransfers ? Outcome::Incomplete : Outcome::Refused;
 }
 
 EventPieces::Result EventPieces::Add(int handlerId, int transferId, qsizetype offset, qsizetype total,
@@ -73,7 +81,10 @@ EventPieces::Result EventPieces::Add(int handlerId, int transferId, qsizetype of
     if (start != Outcome::Incomplete) {
       return Result{start, QString()};
     }
-    found = open_.emplace(transferId, Transfer{handlerId, total, QString()}).first;
+    while (static_cast<int>(open_.size()) >= MaxOpenTransfers) {
+      DropOldest();
+    }
+    found = open_.emplace(transferId, Transfer{handlerId, total, QString(), nextStart_++}).first;
     found->second.text.reserve(total);
   }
   Transfer& transfer = found->second;

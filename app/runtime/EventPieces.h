@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <map>
 
 namespace Tavri::App::PasswordManager::Components {
@@ -16,8 +17,9 @@ void WipeText(QString& text);
 // Reassembles an event that the page sends in pieces because its text is larger than one bridge message may
 // be. The first piece states the whole's length, so that a whole beyond the cap is refused before anything
 // is held; pieces come in order, each transfer for one handler. Anything else (a gap, an overlap, a changed
-// handler or length, an empty or oversized piece, too many open transfers) drops the transfer, so that a
-// hostile page cannot make the application hold more than a few caps of text.
+// handler or length, an empty or oversized piece) drops the transfer. A transfer that starts while the most
+// are open drops the oldest one: a hostile page cannot make the application hold more than a few caps of
+// text, and transfers that it left unfinished never keep the user's own from starting.
 class EventPieces {
  public:
   static constexpr qsizetype MaxPieceSize = 1 << 20;
@@ -45,13 +47,17 @@ class EventPieces {
     int handlerId = 0;
     qsizetype total = 0;
     QString text;
+    // Which transfer started first.
+    std::uint64_t started = 0;
   };
 
   // Ends the transfer, wiping what it held.
   Result Drop(int transferId, Outcome outcome);
   Outcome CheckStart(qsizetype total) const;
+  void DropOldest();
 
   std::map<int, Transfer> open_;
+  std::uint64_t nextStart_ = 0;
 };
 
 }  // namespace Tavri::App::PasswordManager::Components

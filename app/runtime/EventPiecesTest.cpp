@@ -104,9 +104,31 @@ TEST_F(EventPiecesTest, TransfersThatCannotStartAreRefusedAndTooLargeOnesSaidSoA
   for (int transfer = 0; transfer < EventPieces::MaxOpenTransfers; ++transfer) {
     ASSERT_EQ(Add(1, 10 + transfer, 0, Total, "x").outcome, Outcome::Incomplete);
   }
-  EXPECT_EQ(Add(1, 99, 0, Total, "x").outcome, Outcome::Refused) << "no more open transfers than the limit";
   pieces_.Clear();
-  EXPECT_EQ(Add(1, 99, 0, Total, "x").outcome, Outcome::Incomplete) << "a reloaded page starts anew";
+  EXPECT_EQ(pieces_.OpenTransfers(), 0u);
+  EXPECT_EQ(Add(1, 10, 1, Total, "x").outcome, Outcome::Refused) << "a reloaded page starts anew";
+}
+
+TEST_F(EventPiecesTest, UnfinishedTransfersGiveWayToNewOnesOldestFirst) {
+  // Transfers 1 and 2 are left unfinished, as a hostile page would.
+  ASSERT_EQ(Add(1, 1, 0, Total, "a").outcome, Outcome::Incomplete);
+  ASSERT_EQ(Add(1, 2, 0, Total, "b").outcome, Outcome::Incomplete);
+  const QString rest = Text(EventPieces::MaxPieceSize);
+  const QString first = Text(Total - rest.size(), 'c');
+  for (int transfer = 3; transfer < 3 + 3 * EventPieces::MaxOpenTransfers; ++transfer) {
+    ASSERT_EQ(Add(2, transfer, 0, Total, first).outcome, Outcome::Incomplete) << transfer;
+    EXPECT_LE(pieces_.OpenTransfers(), static_cast<std::size_t>(EventPieces::MaxOpenTransfers));
+    const EventPieces::Result whole = Add(2, transfer, first.size(), Total, rest);
+    ASSERT_EQ(whole.outcome, Outcome::Complete) << transfer;
+    EXPECT_EQ(whole.text, first + rest);
+  }
+  EXPECT_EQ(Add(1, 1, 1, Total, "x").outcome, Outcome::Refused) << "the oldest was dropped first";
+  ASSERT_EQ(Add(3, 20, 0, Total, "d").outcome, Outcome::Incomplete);
+  ASSERT_EQ(Add(3, 21, 0, Total, "e").outcome, Outcome::Incomplete);
+  ASSERT_EQ(Add(3, 22, 0, Total, "f").outcome, Outcome::Incomplete);
+  EXPECT_EQ(Add(3, 20, 1, Total, "x").outcome, Outcome::Refused) << "20 started before 21 and 22";
+  EXPECT_EQ(Add(3, 21, 1, Total, "x").outcome, Outcome::Incomplete);
+  EXPECT_EQ(Add(3, 22, 1, Total, "x").outcome, Outcome::Incomplete);
 }
 
 TEST_F(EventPiecesTest, AWholeOfTheCapArrives) {

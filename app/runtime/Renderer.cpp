@@ -20,10 +20,19 @@ void Renderer::Clear() {
   root_.reset();
   for (auto& [id, entry] : entries_) {
     entry.component->Detach();
+    DropTree(entry);
   }
   entries_.clear();
   handlers_.clear();
+  valueChanges_.clear();
+  goneValueChanges_.clear();
   pending_.clear();
+  WipeStrings(patch_);
+}
+
+void Renderer::DropTree(Entry& entry) {
+  WipeStrings(entry.tree);
+  entry.tree = json();
 }
 
 Renderer::Entry* Renderer::Find(int id) {
@@ -111,6 +120,9 @@ void Renderer::Flush() {
   if (changed) {
     sink_.SendPatch(patch_);
   }
+  // The patch holds copies of the trees it carried.
+  WipeStrings(patch_);
+  patch_ = json();
   std::vector<std::pair<int, bool>> afterRender = std::exchange(afterRender_, {});
   BuryGraveyard();
   flushing_ = false;
@@ -199,10 +211,14 @@ void Renderer::StoreTree(Entry& entry, int id, json tree) {
   // The page still shows a tree that a re-render drew again unchanged: sending only the trees that changed
   // keeps a keystroke's or a click's patch to the rows and details it touched.
   if (entry.rendered && entry.tree == tree) {
+    WipeStrings(tree);
     return;
   }
+  DropTree(entry);
   entry.tree = std::move(tree);
-  patch_["trees"][std::to_string(id)] = entry.tree;
+  json& sent = patch_["trees"][std::to_string(id)];
+  WipeStrings(sent);
+  sent = entry.tree;
 }
 
 ViewNode Renderer::PlaceChild(VorkelComponentBase& owner, const std::string& key, std::type_index type,
@@ -265,10 +281,15 @@ void Renderer::Unmount(int id) {
   entry->mounted = false;
   entry->rendered = false;
   DropHandlers(*entry);
+  DropTree(*entry);
   pending_.erase(id);
   if (patch_.is_object() && patch_.contains("removed")) {
     patch_["removed"].push_back(id);
-    patch_["trees"].erase(std::to_string(id));
+    const std::string key = std::to_string(id);
+    if (patch_["trees"].contains(key)) {
+      WipeStrings(patch_["trees"][key]);
+      patch_["trees"].erase(key);
+    }
   }
   for (auto& [key, child] : entry->owned) {
     Unmount(child.component->ComponentId());
@@ -284,13 +305,36 @@ void Renderer::Forget(VorkelComponentBase& component) {
   pending_.erase(id);
   // Extracted first: destroying the entry destroys its owned children, which forget themselves in turn.
   auto node = entries_.extract(id);
+  if (!node.empty()) {
+    DropTree(node.mapped());
+  }
 }
 
 void Renderer::DropHandlers(Entry& entry) {
   for (const int handler : entry.handlers) {
     handlers_.erase(handler);
+    if (valueChanges_.erase(handler) > 0) {
+      goneValueChanges_[handler] = nextGone_++;
+    }
   }
   entry.handlers.clear();
+  while (goneValueChanges_.size() > RememberedGoneValueChanges) {
+    goneValueChanges_.erase(
+        std::min_element(goneValueChanges_.begin(), goneValueChanges_.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; }));
+  }
+}
+
+void Renderer::NoteValueChangeHandler(int id) {
+  valueChanges_.insert(id);
+  goneValueChanges_.erase(id);
+}
+
+Renderer::ValueChange Renderer::ValueChangeHandler(int handlerId) const {
+  if (valueChanges_.contains(handlerId)) {
+    return handlers_.contains(handlerId) ? ValueChange::Taking : ValueChange::NotTaking;
+  }
+  return goneValueChanges_.contains(handlerId) ? ValueChange::Gone : ValueChange::Other;
 }
 
 json Renderer::Serialize(const ViewNode& node, int ownerId, Entry& entry, const std::string& path) {
@@ -315,6 +359,9 @@ json Renderer::Serialize(const ViewNode& node, int ownerId, Entry& entry, const 
       // Refused here once for every handler: an event for a control drawn disabled or read-only is forged.
       if (node.TakesEvent(event)) {
         handlers_[id] = HandlerEntry{ownerId, handler};
+      }
+      if (event.starts_with("update:")) {
+        NoteValueChangeHandler(id);
       }
       entry.handlers.push_back(id);
       events[event] = id;
@@ -375,7 +422,9 @@ void Renderer::PageReady() {
     }
   }
   if (!trees.empty()) {
-    sink_.SendPatch(json{{"root", root_->ComponentId()}, {"trees", trees}, {"removed", json::array()}});
+    json patch{{"root", root_->ComponentId()}, {"trees", std::move(trees)}, {"removed", json::array()}};
+    sink_.SendPatch(patch);
+    WipeStrings(patch);
   }
   RequestRender(*root_);
 }

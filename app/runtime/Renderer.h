@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,13 @@ class Renderer {
 
   // False, with nothing run, for an id that is not on screen.
   bool Dispatch(int handlerId, const nlohmann::json& value);
+
+  // What became of the handler of a value change ("update:..."), for telling the user why a change was not
+  // taken; Other for an id that is no value change's, or one forgotten since.
+  enum class ValueChange { Other, Taking, NotTaking, Gone };
+  ValueChange ValueChangeHandler(int handlerId) const;
+  // How many value-change handlers that left the screen are remembered.
+  static constexpr std::size_t RememberedGoneValueChanges = 256;
   // The page has (re)loaded: it gets every tree again.
   void PageReady();
 
@@ -122,6 +130,9 @@ class Renderer {
   void RenderEntry(int id, bool parametersSet);
   void Unmount(int id);
   void DropHandlers(Entry& entry);
+  void NoteValueChangeHandler(int id);
+  // Wipes the trees it holds and forgets them.
+  static void DropTree(Entry& entry);
   // Keeps the component's new tree and puts it into the patch, unless the page has it already.
   void StoreTree(Entry& entry, int id, nlohmann::json tree);
   nlohmann::json Serialize(const ViewNode& node, int ownerId, Entry& entry, const std::string& path);
@@ -138,6 +149,11 @@ class Renderer {
   std::unique_ptr<VorkelComponentBase> root_;
   std::map<int, Entry> entries_;
   std::map<int, HandlerEntry> handlers_;
+  // The value-change handlers drawn now, taking events or not, and those that left the screen lately (by
+  // the order in which they left).
+  std::set<int> valueChanges_;
+  std::map<int, std::uint64_t> goneValueChanges_;
+  std::uint64_t nextGone_ = 0;
   std::set<int> pending_;
   int nextComponentId_ = 1;
   int nextHandlerId_ = 1;

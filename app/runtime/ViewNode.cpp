@@ -1,9 +1,27 @@
 #include "app/runtime/ViewNode.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <stdexcept>
 
 namespace Tavri::App::PasswordManager::Components {
+
+void WipeStrings(nlohmann::json& value) {
+  if (value.is_string()) {
+    std::string& text = value.get_ref<std::string&>();
+    OPENSSL_cleanse(text.data(), text.size());
+  } else if (value.is_structured()) {
+    for (nlohmann::json& nested : value) {
+      WipeStrings(nested);
+    }
+  }
+}
+
+ViewNode::~ViewNode() {
+  WipeStrings(props_);
+  OPENSSL_cleanse(text_.data(), text_.size());
+}
 
 ViewNode::ViewNode(std::string element) : element_(std::move(element)) {
   if (element_.empty()) {
@@ -68,7 +86,7 @@ ViewNode& ViewNode::Key(const std::string& key) { return Prop("key", key); }
 ViewNode& ViewNode::Bind(const std::string& prop, Value value, std::function<void(const Value&)> set) {
   Prop(prop, std::move(value));
   bound_.push_back(prop);
-  return On("update:" + prop, [set = std::move(set)](Value changed) { set(changed); });
+  return On("update:" + prop, [set = std::move(set)](const Value& changed) { set(changed); });
 }
 
 ViewNode& ViewNode::BindText(const std::string& prop, const std::optional<std::string>& value,

@@ -14,6 +14,10 @@ namespace Tavri::App::PasswordManager::Components {
 
 class VorkelComponentBase;
 
+// Overwrites every text inside the value, object keys aside: trees and events carry what the screen shows
+// and what the user typed, secrets included.
+void WipeStrings(nlohmann::json& value);
+
 // One node of the view tree that a component renders and that the page's generic renderer draws: an element
 // (a Vuetify component such as "VBtn", or one of a few plain HTML elements such as "div") with props, event
 // handlers, children and named slots; a text; or the place of a child component.
@@ -29,6 +33,12 @@ class ViewNode {
 
   // An element; "" is not an element.
   explicit ViewNode(std::string element);
+  ViewNode(const ViewNode&) = default;
+  ViewNode(ViewNode&&) = default;
+  ViewNode& operator=(const ViewNode&) = default;
+  ViewNode& operator=(ViewNode&&) = default;
+  // A node may show a secret: its texts are overwritten when it goes.
+  ~ViewNode();
   static ViewNode Text(std::string text);
   // The place where the child component draws itself (see RenderContext::Child and Place).
   static ViewNode ComponentRef(int componentId);
@@ -88,12 +98,26 @@ class ViewNode {
  private:
   ViewNode() = default;
 
+  // Overwrites the event's value once its handler is done with it, however the handler ends.
+  class WipedWhenDone {
+   public:
+    explicit WipedWhenDone(Value& value) : value_(value) {}
+    WipedWhenDone(const WipedWhenDone&) = delete;
+    WipedWhenDone& operator=(const WipedWhenDone&) = delete;
+    ~WipedWhenDone() { WipeStrings(value_); }
+
+   private:
+    Value& value_;
+  };
+
   // A coroutine lambda's captures live in the lambda object, not in its frame: the handler is copied into
-  // the frame of a wrapping coroutine so that it outlives every suspension of the call.
+  // the frame of a wrapping coroutine so that it outlives every suspension of the call. The value is handed
+  // on as it is held here, so that a handler taking it by reference makes no copy that outlives the wipe.
   template <class F>
   static QCoro::Task<> KeepWhileRunning(F handler, Value value) {
-    if constexpr (std::is_invocable_v<F&, Value>) {
-      co_await handler(std::move(value));
+    const WipedWhenDone wipe(value);
+    if constexpr (std::is_invocable_v<F&, Value&>) {
+      co_await handler(value);
     } else {
       co_await handler();
     }
@@ -109,7 +133,8 @@ class ViewNode {
         };
       } else {
         return [handler = std::move(handler)](Value value) mutable -> QCoro::Task<> {
-          handler(std::move(value));
+          const WipedWhenDone wipe(value);
+          handler(value);
           co_return;
         };
       }
@@ -120,7 +145,8 @@ class ViewNode {
           return KeepWhileRunning(handler, std::move(value));
         };
       } else {
-        return [handler = std::move(handler)](Value) mutable -> QCoro::Task<> {
+        return [handler = std::move(handler)](Value value) mutable -> QCoro::Task<> {
+          WipeStrings(value);
           handler();
           co_return;
         };

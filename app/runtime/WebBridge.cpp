@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/runtime/PageJson.h"
 #include "app/runtime/PageScriptError.h"
 #include "app/runtime/Renderer.h"
 #include "common/crypto/SecretMemory.h"
@@ -22,13 +23,7 @@ std::optional<json> ParsePageValue(const QString& text) {
     std::cerr << "A value from the page nested too deeply was refused." << std::endl;
     return std::nullopt;
   }
-  std::string raw = text.toStdString();
-  json value = json::parse(raw, nullptr, false);
-  SecretMemory::Wipe(raw);
-  if (value.is_discarded()) {
-    return std::nullopt;
-  }
-  return value;
+  return ReadPageJson(text, WebBridge::MaxEventDepth);
 }
 
 }  // namespace
@@ -87,18 +82,24 @@ void WebBridge::ready() {
   }
 }
 
-void WebBridge::ReportTooLarge() const {
+void WebBridge::ReportTooLarge(qsizetype most, const char* limit) const {
   std::cerr << "An event larger than the window may send was refused." << std::endl;
   if (refusalListener_) {
-    const QString most = QLocale(QLocale::English).toString(EventPieces::MaxTotalSize);
-    refusalListener_("The change was not taken: it is longer than " + most.toStdString() +
-                     " characters, the most that the window can hand over at once.");
+    refusalListener_(std::string(RefusedText) + "it is longer than " +
+                     QLocale(QLocale::English).toString(most).toStdString() + " characters, " + limit + ".");
+  }
+}
+
+void WebBridge::ReportRefusedChange(int handlerId, const std::string& reason) const {
+  if (refusalListener_ && renderer_ != nullptr &&
+      renderer_->ValueChangeHandler(handlerId) != Renderer::ValueChange::Other) {
+    refusalListener_(std::string(RefusedText) + reason);
   }
 }
 
 bool WebBridge::dispatch(int handlerId, const QString& valueJson) {
   if (valueJson.size() > MaxEventSize) {
-    ReportTooLarge();
+    ReportTooLarge(MaxEventSize, "the most that one message from the window may carry");
     return false;
   }
   return DispatchWhole(handlerId, valueJson);
@@ -115,12 +116,13 @@ bool WebBridge::dispatchPiece(int handlerId, int transferId, int offset, int tot
       return accepted;
     }
     case EventPieces::Outcome::TooLarge:
-      ReportTooLarge();
+      ReportTooLarge(EventPieces::MaxTotalSize, "the most that the window can hand over at once");
       return false;
     case EventPieces::Outcome::Refused:
       break;
   }
   std::cerr << "A malformed piece of an event was refused." << std::endl;
+  ReportRefusedChange(handlerId, std::string(IncompleteReason));
   return false;
 }
 
@@ -128,13 +130,20 @@ bool WebBridge::DispatchWhole(int handlerId, const QString& valueJson) {
   if (renderer_ == nullptr) {
     return false;
   }
-  const std::optional<json> value = ParsePageValue(valueJson);
+  std::optional<json> value = ParsePageValue(valueJson);
   if (!value) {
+    ReportRefusedChange(handlerId, std::string(UnreadableReason));
     return false;
   }
   const bool accepted = renderer_->Dispatch(handlerId, *value);
+  // The handler has a copy of its own, which it wipes when it is done.
+  WipeStrings(*value);
   if (!accepted) {
     std::cerr << "An event for a handler that is not on screen was refused." << std::endl;
+    ReportRefusedChange(
+        handlerId, std::string(renderer_->ValueChangeHandler(handlerId) == Renderer::ValueChange::NotTaking
+                                   ? NotTakingReason
+                                   : GoneReason));
   }
   return accepted;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,12 @@ class WebBridge : public QObject, public IPageSink, public IPageScript {
   static constexpr int PageCallTimeoutMs = 10000;
   // How long FirstPaintAsync waits at most: a window started hidden or minimised paints nothing.
   static constexpr int FirstPaintWaitMs = 500;
+  // The box that tells the user of a refused change: this text, then the reason.
+  static constexpr std::string_view RefusedText = "The change was not taken: ";
+  static constexpr std::string_view GoneReason = "the field it was made in is no longer on screen.";
+  static constexpr std::string_view NotTakingReason = "the field it was made in no longer takes changes.";
+  static constexpr std::string_view IncompleteReason = "it did not arrive whole from the window.";
+  static constexpr std::string_view UnreadableReason = "the window sent it in a form that cannot be read.";
 
   explicit WebBridge(QObject* parent = nullptr);
 
@@ -39,7 +46,8 @@ class WebBridge : public QObject, public IPageSink, public IPageScript {
   void SetOnFirstReady(std::function<void()> onFirstReady) { onFirstReady_ = std::move(onFirstReady); }
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
   void SetWindowSizeListener(std::function<void()> listener) { windowSizeListener_ = std::move(listener); }
-  // Hears of every event refused for its size, so that the user learns that a change was not taken.
+  // Hears of every event refused for its size and of every refused value change of a field, with the
+  // reason, so that the user learns that a change was not taken.
   void SetRefusalListener(std::function<void(const std::string& message)> listener) {
     refusalListener_ = std::move(listener);
   }
@@ -71,7 +79,9 @@ class WebBridge : public QObject, public IPageSink, public IPageScript {
   };
 
   bool DispatchWhole(int handlerId, const QString& valueJson);
-  void ReportTooLarge() const;
+  void ReportTooLarge(qsizetype most, const char* limit) const;
+  // Tells the user, when the refused event was a field's value change.
+  void ReportRefusedChange(int handlerId, const std::string& reason) const;
 
   Renderer* renderer_ = nullptr;
   std::function<void()> onFirstReady_;

@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,10 @@ TEST_F(WebBridgeTest, AnEventInPiecesArrivesWholeAndOneTooLargeIsReported) {
   const QString event = QString::fromStdString(json(text).dump());
   EXPECT_FALSE(bridge_.dispatch(id, event)) << "too long for one message";
   ASSERT_EQ(refusals.size(), 1u);
-  EXPECT_EQ(refusals[0],
-            "The change was not taken: it is longer than 33,554,432 characters, the most that the window can "
-            "hand over at once.");
+  EXPECT_EQ(
+      refusals[0],
+      "The change was not taken: it is longer than 1,048,576 characters, the most that one message from "
+      "the window may carry.");
   EXPECT_TRUE(button_->received.is_null());
   const int total = static_cast<int>(event.size());
   const int half = total / 2;
@@ -103,7 +106,10 @@ TEST_F(WebBridgeTest, AnEventInPiecesArrivesWholeAndOneTooLargeIsReported) {
   EXPECT_EQ(button_->received, json(text));
 
   EXPECT_FALSE(bridge_.dispatchPiece(id, 2, 0, EventPieces::MaxTotalSize + 1, QStringLiteral("[")));
-  EXPECT_EQ(refusals.size(), 2u);
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[1],
+            "The change was not taken: it is longer than 33,554,432 characters, the most that the window can "
+            "hand over at once.");
   EXPECT_FALSE(bridge_.dispatchPiece(id, 3, 1, total, QStringLiteral("1"))) << "malformed: not for the user";
   EXPECT_EQ(refusals.size(), 2u);
   const QString deep =
@@ -113,6 +119,85 @@ TEST_F(WebBridgeTest, AnEventInPiecesArrivesWholeAndOneTooLargeIsReported) {
   EXPECT_FALSE(bridge_.dispatchPiece(id, 4, WebBridge::MaxEventSize, static_cast<int>(deep.size()),
                                      deep.mid(WebBridge::MaxEventSize)))
       << "a whole made of pieces is checked like any other event";
+}
+
+// A field and a button that the test can take off the screen or draw read-only.
+class Form : public VorkelComponentBase {
+ public:
+  bool shown = true;
+  bool readOnly = false;
+  std::optional<std::string> text;
+  ViewNode Render(RenderContext&) override {
+    ViewNode root("div");
+    if (shown) {
+      root.Child(
+          ViewNode("VTextField")
+              .TestId("field")
+              .Prop("readonly", readOnly)
+              .BindText("modelValue", text, [this](std::optional<std::string> typed) { text = typed; }));
+      root.Child(ViewNode("VBtn").TestId("button").On("click", [] {}));
+    }
+    return root;
+  }
+};
+
+TEST(WebBridgeRefusalTest, EveryRefusedChangeOfAFieldIsReportedWithItsReason) {
+  enum class Change { Nothing, Hide, MakeReadOnly };
+  struct Case {
+    std::string what;
+    std::string testId;
+    std::string event;
+    Change change;
+    std::function<bool(WebBridge&, int)> send;
+    std::optional<std::string_view> reason;
+  };
+  const auto value = [](WebBridge& bridge, int id) {
+    return bridge.dispatch(id, QStringLiteral("\"typed\""));
+  };
+  const std::vector<Case> cases = {
+      {"a field drawn read-only", "field", "update:modelValue", Change::MakeReadOnly, value,
+       WebBridge::NotTakingReason},
+      {"a field no longer on screen", "field", "update:modelValue", Change::Hide, value,
+       WebBridge::GoneReason},
+      {"an unreadable value", "field", "update:modelValue", Change::Nothing,
+       [](WebBridge& bridge, int id) { return bridge.dispatch(id, QStringLiteral("\"open")); },
+       WebBridge::UnreadableReason},
+      {"a piece out of order", "field", "update:modelValue", Change::Nothing,
+       [](WebBridge& bridge, int id) {
+         return bridge.dispatchPiece(id, 1, 5, WebBridge::MaxEventSize + 10, QStringLiteral("x"));
+       },
+       WebBridge::IncompleteReason},
+      {"a click on a button no longer on screen", "button", "click", Change::Hide,
+       [](WebBridge& bridge, int id) { return bridge.dispatch(id, QStringLiteral("null")); }, std::nullopt},
+      {"a value for an id never handed out", "field", "update:modelValue", Change::Nothing,
+       [](WebBridge& bridge, int id) { return bridge.dispatch(id + 1000, QStringLiteral("\"typed\"")); },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WebBridge bridge;
+    Renderer renderer(bridge);
+    Form* form = nullptr;
+    bridge.SetRenderer(&renderer);
+    bridge.SetOnFirstReady([&] { form = &static_cast<Form&>(renderer.MountRoot(std::make_unique<Form>())); });
+    std::vector<std::string> refusals;
+    bridge.SetRefusalListener([&refusals](const std::string& message) { refusals.push_back(message); });
+    bridge.ready();
+    renderer.Flush();
+    const int id = *renderer.FindHandler(c.testId, c.event);
+    form->shown = c.change != Change::Hide;
+    form->readOnly = c.change == Change::MakeReadOnly;
+    form->StateChanged();
+    renderer.Flush();
+    EXPECT_FALSE(c.send(bridge, id)) << c.what;
+    EXPECT_FALSE(form->text) << c.what;
+    if (c.reason) {
+      ASSERT_EQ(refusals.size(), 1u) << c.what;
+      EXPECT_EQ(refusals[0], std::string(WebBridge::RefusedText) + std::string(*c.reason)) << c.what;
+    } else {
+      EXPECT_TRUE(refusals.empty()) << c.what;
+    }
+    renderer.Clear();
+  }
 }
 
 TEST_F(WebBridgeTest, APageFunctionAnswersWithItsValueOrFailsWithItsReason) {

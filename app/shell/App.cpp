@@ -42,6 +42,10 @@ QCoro::Task<> App::OnParametersSetAsync() {
   co_return;
 }
 
+bool App::IsStartUpPage(const RouteTable::Route* route) {
+  return route != nullptr && route->Layout == PageLayout::Init;
+}
+
 std::string App::WindowTitle(const RouteTable::Route* route) {
   const std::string appTitle = LayoutFrame::Title();
   const std::string pageTitle = route != nullptr ? route->Title : std::string(NotFoundTitle);
@@ -65,9 +69,10 @@ ViewNode App::RenderNavigationServices(const RouteTable::Route* route) {
                        const std::string& wanted = address.get_ref<const std::string&>();
                        if (wanted.size() > MaxAddressLength || wanted == Service().CurrentUrl()) return;
                        // The start-up pages run the start-up and write the settings: only the start
-                       // leads there, never an address in the middle of a session.
-                       const RouteTable::Route* route = routes_.Find(NavigationManager::PathOf(wanted));
-                       if (route != nullptr && route->Layout == PageLayout::Init) return;
+                       // leads there, never an address in the middle of a session; and while they are
+                       // shown, the start-up has not finished, and no address leads away from them.
+                       if (IsStartUpPage(routes_.Find(Service().Navigation().Path()))) return;
+                       if (IsStartUpPage(routes_.Find(NavigationManager::PathOf(wanted)))) return;
                        Service().Navigate(wanted);
                      }));
   return services;

@@ -42,6 +42,7 @@ class App : public VorkelComponentBase {
  private:
   ApplicationService& Service() const { return VorkelComponentBase::App(); }
   ViewNode RenderNavigationServices(const RouteTable::Route* route);
+  static bool IsStartUpPage(const RouteTable::Route* route);
 
   const RouteTable& routes_;
   std::optional<AuthenticationState> authState_;

@@ -130,8 +130,21 @@ TEST_F(AppShellTest, EachNavigationNamesThePageInTheTitleAndAsksForTheFocusAgain
   }
 }
 
+TEST_F(AppShellTest, AnAddressSetInTheLocationDuringTheStartUpIsNotFollowed) {
+  Start();
+  ASSERT_TRUE(Shows(kStartPage));
+  for (const char* address : {"demo", "inbox", "about", "no-such-page", "app://tavri/inbox"}) {
+    ASSERT_TRUE(FireOn("PageAddress", "navigate", address)) << address;
+    EXPECT_EQ(app_.CurrentUrl(), "") << address;
+    EXPECT_TRUE(Shows(kStartPage)) << address;
+    EXPECT_FALSE(Shows(kInboxPage)) << address;
+  }
+}
+
 TEST_F(AppShellTest, AnAddressSetInTheLocationOpensItsPage) {
   Start();
+  // The start-up has finished once it has opened the main page.
+  app_.NavigateToInbox();
   ASSERT_TRUE(FireOn("PageAddress", "navigate", "demo"));
   EXPECT_EQ(app_.CurrentUrl(), "demo");
   EXPECT_TRUE(Shows(kSamplePage));

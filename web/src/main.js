@@ -26,22 +26,48 @@ let bridge = null;
 // (".innerHTML", "^href") never pass, whatever comes after them.
 const plainPropName = /^[A-Za-z][A-Za-z0-9-]*$/;
 
+// Names that could carry markup, script or a way out of the page.
+const droppedNames = new Set(['innerhtml', 'outerhtml', 'textcontent', 'innertext', 'href', 'to', 'srcdoc',
+  'formaction', 'action']);
+
+function droppedName(name) {
+  if (!plainPropName.test(name)) return true;
+  const lower = name.toLowerCase();
+  return lower.startsWith('on') || droppedNames.has(lower);
+}
+
+// Nested values pass to elements too (a menu's contentProps, a list item's props): their keys are filtered
+// as the prop names are, at every depth, and an image source is never nested. A value with nothing to drop
+// stays the same object, so that Vue finds the prop unchanged.
+function safeValue(value) {
+  if (value === null || typeof value !== 'object') return value;
+  if (Array.isArray(value)) {
+    const out = value.map(safeValue);
+    return out.every((item, index) => item === value[index]) ? value : out;
+  }
+  const out = {};
+  let same = true;
+  for (const [name, nested] of Object.entries(value)) {
+    if (droppedName(name) || name.toLowerCase() === 'src') {
+      same = false;
+      continue;
+    }
+    out[name] = safeValue(nested);
+    same = same && out[name] === nested;
+  }
+  return same ? value : out;
+}
+
 // Props that could carry markup, script or a way out of the page are dropped.
 function safeProps(element, props) {
   const out = {};
   for (const [name, value] of Object.entries(props ?? {})) {
-    if (!plainPropName.test(name)) continue;
-    const lower = name.toLowerCase();
-    if (lower.startsWith('on') || lower === 'innerhtml' || lower === 'outerhtml' || lower === 'textcontent'
-        || lower === 'innertext' || lower === 'href' || lower === 'to' || lower === 'srcdoc'
-        || lower === 'formaction' || lower === 'action') {
+    if (droppedName(name)) continue;
+    if (name.toLowerCase() === 'src' && !(element === 'img' && typeof value === 'string'
+                                          && value.startsWith('data:image/png;base64,'))) {
       continue;
     }
-    if (lower === 'src' && !(element === 'img' && typeof value === 'string'
-                             && value.startsWith('data:image/png;base64,'))) {
-      continue;
-    }
-    out[name] = value;
+    out[name] = safeValue(value);
   }
   return out;
 }

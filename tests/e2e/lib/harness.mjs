@@ -75,9 +75,10 @@ export class Harness {
   }
 }
 
-// Registers one test with node:test and its own time-out (default two minutes); skip: a reason to skip it.
-export function e2eTest(name, body, { timeoutMs = 120000, skip = false } = {}) {
-  test(name, { timeout: timeoutMs, skip }, async (t) => {
+// Registers one test with node:test and its own time-out (default two minutes); skip: a reason to skip it;
+// todo: a reason why it does not hold yet (it runs and reports, and its failure fails no run).
+export function e2eTest(name, body, { timeoutMs = 120000, skip = false, todo = false } = {}) {
+  test(name, { timeout: timeoutMs, skip, todo }, async (t) => {
     const harness = new Harness(name);
     await fs.rm(harness.resultsDir, { recursive: true, force: true });
     // A timed-out test's body may still be running; the hook ends its processes all the same.
