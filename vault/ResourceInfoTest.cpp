@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "testing/ScopedTimeZone.h"
 #include "vault/ResourceItem.h"
 #include "vault/VaultNames.h"
 
@@ -202,28 +203,7 @@ TEST(ResourceItemTest, GetErrorPrefersAnErrorTextThatIsNotBlank) {
   }
 }
 
-// Sets the process's time zone for the scope.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* posixZone) {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    setenv("TZ", posixZone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
+using Tavri::Testing::ScopedTimeZone;
 
 // The creation time is shown as stored, in UTC, and judged against the local date that counts as today. The
 // zone is 14 hours ahead of UTC, so a time converted to local time would show other hours and dates.

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <locale>
 
+#include "testing/ScopedTimeZone.h"
+
 namespace Vorkel::Common::Utils {
 namespace {
 
@@ -19,28 +21,7 @@ DateTime Local(year_month_day date, hours h, minutes m, seconds s = {}) {
   return local_days{date} + h + m + s;
 }
 
-// Sets the process's local time zone for one scope, so that mixing up UTC and local time shows.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* posixZone) {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    setenv("TZ", posixZone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
+using Tavri::Testing::ScopedTimeZone;
 
 local_days LocalToday() {
   const std::time_t seconds = std::time(nullptr);
