@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/runtime/ViewNode.h"
+#include "common/crypto/StringExtensions.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -17,24 +18,6 @@ bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 std::size_t Utf8Length(char32_t codePoint) {
   return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
-}
-
-void AppendUtf8(std::string& out, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
 }
 
 class Reader {
@@ -226,7 +209,7 @@ class Reader {
     if (at >= text_.size()) return false;
     out.reserve(length);
     for (qsizetype next = start; next < at;) {
-      AppendUtf8(out, *NextCodePoint(next));
+      Vorkel::Common::Extensions::StringExtensions::AppendUtf8(out, *NextCodePoint(next));
     }
     at_ = at + 1;
     return true;

@@ -47,24 +47,6 @@ Utf8Char DecodeAt(std::string_view text, size_t pos) {
   return {codePoint, length, true};
 }
 
-void AppendUtf8(std::string& out, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-}
-
 // The Unicode white-space characters (category Zs, Zl, Zp and the control characters that act as space).
 bool IsWhiteSpace(const Utf8Char& ch) {
   if (!ch.valid) return false;
@@ -98,7 +80,8 @@ std::string ToLower(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     const auto ch = DecodeAt(text, pos);
     if (ch.valid) {
-      AppendUtf8(out, static_cast<char32_t>(ctype.tolower(static_cast<wchar_t>(ch.codePoint))));
+      StringExtensions::AppendUtf8(out,
+                                   static_cast<char32_t>(ctype.tolower(static_cast<wchar_t>(ch.codePoint))));
     } else {
       out += text[pos];
     }
@@ -250,6 +233,24 @@ std::optional<Guid> StringExtensions::ToGuidNull(std::optional<std::string_view>
 std::optional<std::string> StringExtensions::TrimToLower(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   return ToLower(Trim(*text));
+}
+
+void StringExtensions::AppendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
 }
 
 }  // namespace Vorkel::Common::Extensions

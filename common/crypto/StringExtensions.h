@@ -36,6 +36,9 @@ struct StringExtensions {
 
   // Lower-casing follows the global C++ locale, which the application sets from the user's environment.
   static std::optional<std::string> TrimToLower(std::optional<std::string_view> text);
+
+  // Appends one code point's UTF-8 bytes; the caller has checked it is a Unicode scalar value.
+  static void AppendUtf8(std::string& out, char32_t codePoint);
 };
 
 }  // namespace Vorkel::Common::Extensions
