@@ -1,7 +1,7 @@
 // The process entry: one window on the bundled page, with the application service behind it.
 #include <malloc.h>
-#include <QApplication>
 
+#include <QApplication>
 #include <QByteArray>
 #include <iostream>
 
