@@ -153,16 +153,23 @@ void QrKeyValueBase::Parse(std::string_view text) {
   params_ = std::move(parsed);
 }
 
+// A value may be the session key: the text grows in place, never leaving a partial copy in freed memory.
 std::string QrKeyValueBase::ToQrString() const {
-  std::string text;
+  std::size_t longest = 0;
   for (const auto& [key, value] : params_) {
-    text += PairSeparator;
+    longest += 2 + key.size() + 3 * value.size();
+  }
+  std::string text;
+  text.reserve(longest);
+  for (const auto& [key, value] : params_) {
+    if (!text.empty()) {
+      text += PairSeparator;
+    }
     text += key;
     text += KeyValueSeparator;
-    text += PercentEncode(value);
-  }
-  if (!text.empty() && text.front() == PairSeparator) {
-    text.erase(0, 1);
+    std::string encoded = PercentEncode(value);
+    text += encoded;
+    Vorkel::Common::Crypto::SecretMemory::Wipe(encoded);
   }
   return text;
 }
@@ -170,7 +177,7 @@ std::string QrKeyValueBase::ToQrString() const {
 std::string QrKeyValueBase::PercentEncode(std::string_view value) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string encoded;
-  encoded.reserve(value.size());
+  encoded.reserve(3 * value.size());
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
     if (IsUnreserved(byte)) {

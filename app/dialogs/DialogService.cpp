@@ -18,7 +18,9 @@ DialogService::~DialogService() {
   }
 }
 
-DialogService::Reference::~Reference() {
+DialogService::Reference::~Reference() { ReleaseComponent(); }
+
+void DialogService::Reference::ReleaseComponent() {
   if (QCoreApplication::instance() != nullptr && component_) {
     QTimer::singleShot(0, QCoreApplication::instance(), [component = std::move(component_)] {});
   }
@@ -34,6 +36,9 @@ void DialogService::Reference::Close(DialogResult result) {
     service_->Remove(*this);
   }
   result_.Set(result);
+  // Whoever keeps the reference for its result does not keep what the dialog showed (the QR command text
+  // with its session key) until the next dialog.
+  ReleaseComponent();
 }
 
 QCoro::Task<std::shared_ptr<IDialogReference>> DialogService::ShowAsync(std::string title,

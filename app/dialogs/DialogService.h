@@ -26,8 +26,8 @@ class DialogService : public IDialogService {
               DialogOptions options)
         : service_(&service), title_(std::move(title)), component_(std::move(component)), options_(options) {}
 
-    // The component goes at the next turn of the event loop: the last reference may go inside one of the
-    // component's own handlers.
+    // The component goes at the next turn of the event loop after the dialog closes or the reference goes:
+    // either may happen inside one of the component's own handlers.
     ~Reference() override;
     void Close(DialogResult result) override;
     bool IsClosed() const override { return result_.IsSet(); }
@@ -41,6 +41,8 @@ class DialogService : public IDialogService {
     void ForgetService() { service_ = nullptr; }
 
    private:
+    void ReleaseComponent();
+
     DialogService* service_;
     std::string title_;
     std::shared_ptr<VorkelComponentBase> component_;

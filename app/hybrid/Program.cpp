@@ -1,4 +1,6 @@
 // The process entry: one window on the bundled page, with the application service behind it.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <iostream>
@@ -44,6 +46,9 @@ bool SetUpRemoteDebugging() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Libraries (the web channel, the JSON and QR code libraries, the web engine's messages) copy the secrets
+  // that pass through them and free the copies unwiped: every freed heap block is overwritten.
+  mallopt(M_PERTURB, 0x5A);
   Hybrid::StartupGuards::SilenceBridgeLogging();
   Hybrid::StartupGuards::DisableCoreDumps();
   const bool remoteDebugging = SetUpRemoteDebugging();

@@ -188,6 +188,8 @@ ViewNode SecretView::RenderOpen(SecretVm& vm) {
       .Prop("rows", 5)
       .Prop("readonly", readOnly)
       .Prop("hideDetails", true)
+      .Prop("autocomplete", "off")
+      .Prop("spellcheck", false)
       .Bind("modelValue", vm.SecretNotes(), [this](const ViewNode::Value& value) {
         if (auto* secretVm = Vm())
           secretVm->SetSecretNotes(value.is_string() ? value.get<std::string>() : "");

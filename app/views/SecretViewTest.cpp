@@ -163,6 +163,22 @@ TEST_F(SecretViewTest, TheRenderShowsTheOpenOrClosedStateAndNoSecretWhileClosed)
       std::string::npos);
 }
 
+// A secret is neither handed to the engine's spell checker nor remembered for suggestions, in either mode.
+TEST_F(SecretViewTest, SecretFieldsAreKeptFromSpellCheckAndSuggestions) {
+  Show();
+  for (const bool editing : {false, true}) {
+    if (editing) Vm().Edit();
+    RenderContext context(renderer_, view_);
+    const ViewNode tree = view_.Render(context);
+    for (const char* testId : {"secret-password", "secret-notes"}) {
+      const ViewNode* field = tree.FindByTestId(testId);
+      ASSERT_NE(field, nullptr) << testId;
+      EXPECT_EQ(field->Props().value("spellcheck", true), false) << testId << (editing ? " editing" : "");
+      EXPECT_EQ(field->Props().value("autocomplete", ""), "off") << testId << (editing ? " editing" : "");
+    }
+  }
+}
+
 // A control that would do nothing in the state drawn looks it; one that acts looks live.
 TEST_F(SecretViewTest, ControlsThatCanDoNothingAreDrawnDisabled) {
   struct Case {
