@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/runtime/FreedTextWatch.h"
 #include "common/crypto/SecretMemory.h"
+#include "testing/FreedTextWatch.h"
 #include "tunnel/QrCommand.h"
 
 namespace Vorkel::Common::Data {
 namespace {
 
-using Tavri::App::PasswordManager::Components::Testing::FreedHolding;
+using Tavri::Testing::FreedHolding;
 
 TEST(QrKeyValueBaseWipeTest, WritingTheTextFreesNoBlockHoldingPartOfTheSessionKey) {
   // Long enough to outgrow every small buffer, with characters that are percent-encoded.

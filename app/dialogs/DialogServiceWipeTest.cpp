@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs/DialogService.h"
-#include "app/runtime/FreedTextWatch.h"
 #include "app/runtime/Renderer.h"
 #include "app/runtime/RuntimeTestSupport.h"
+#include "testing/FreedTextWatch.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -39,17 +39,17 @@ TEST(DialogServiceWipeTest, ADialogsTextParameterIsWipedOnceTheDialogHasIt) {
   Renderer renderer(page);
   DialogService dialogs(renderer);
   std::shared_ptr<IDialogReference> dialog;
-  EXPECT_EQ(Testing::FreedHolding(kSecret,
-                                  [&] {
-                                    ComponentParameters parameters;
-                                    parameters["Text"] = std::string(kSecret);
-                                    auto open = [](DialogService& service, ComponentParameters given,
-                                                   std::shared_ptr<IDialogReference>& out) -> QCoro::Task<> {
-                                      out = co_await service.ShowAsync<TextDialog>(std::string(),
-                                                                                   std::move(given));
-                                    };
-                                    open(dialogs, std::move(parameters), dialog);
-                                  }),
+  EXPECT_EQ(Tavri::Testing::FreedHolding(
+                kSecret,
+                [&] {
+                  ComponentParameters parameters;
+                  parameters["Text"] = std::string(kSecret);
+                  auto open = [](DialogService& service, ComponentParameters given,
+                                 std::shared_ptr<IDialogReference>& out) -> QCoro::Task<> {
+                    out = co_await service.ShowAsync<TextDialog>(std::string(), std::move(given));
+                  };
+                  open(dialogs, std::move(parameters), dialog);
+                }),
             0);
   ASSERT_TRUE(dialog);
   dialog->Close(DialogResult::Cancel());

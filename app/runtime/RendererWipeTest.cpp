@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/runtime/FreedTextWatch.h"
 #include "app/runtime/RenderContext.h"
 #include "app/runtime/Renderer.h"
 #include "app/runtime/WebBridge.h"
+#include "testing/FreedTextWatch.h"
 
 namespace Tavri::App::PasswordManager::Components {
 namespace {
@@ -22,7 +22,9 @@ namespace {
 // Longer than a string holds within itself, and found nowhere else.
 const std::string kSecret = "secret-4711-shown-or-typed-Qz";
 
-int FreedHoldingSecret(const std::function<void()>& step) { return Testing::FreedHolding(kSecret, step); }
+int FreedHoldingSecret(const std::function<void()>& step) {
+  return Tavri::Testing::FreedHolding(kSecret, step);
+}
 
 // Shows the secret as a prop, as a text or in a child, or nothing; a field takes typed text.
 class Screen : public VorkelComponentBase {

@@ -1,4 +1,4 @@
-#include "app/runtime/FreedTextWatch.h"
+#include "testing/FreedTextWatch.h"
 
 #include <malloc.h>
 
@@ -35,7 +35,7 @@ void operator delete[](void* block) noexcept { operator delete(block); }
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
 
-namespace Tavri::App::PasswordManager::Components::Testing {
+namespace Tavri::Testing {
 
 int FreedHolding(const std::string& text, const std::function<void()>& step) {
   freedHolding = 0;
@@ -45,4 +45,4 @@ int FreedHolding(const std::string& text, const std::function<void()>& step) {
   return freedHolding.load();
 }
 
-}  // namespace Tavri::App::PasswordManager::Components::Testing
+}  // namespace Tavri::Testing
