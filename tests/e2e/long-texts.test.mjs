@@ -86,7 +86,8 @@ e2eTest('1.5 MB notes and secret notes come back exactly after Save and a restar
     input.value = 'x'.repeat(33 * 1024 * 1024);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   });
-  assert.match(await dialogText(app, { timeoutMs: 30000 }), /not taken/);
+  // The engine lays out the 33 MiB text before the page runs again: 25 to 30 seconds on a test machine.
+  assert.match(await dialogText(app, { timeoutMs: 120000 }), /not taken/);
   await app.screenshot('too-long-refused');
   await answerDialog(app);
   await assertField(app, 'item-notes', texts.newNotes, 'the refused text gave way to the held one');
