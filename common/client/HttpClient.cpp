@@ -304,7 +304,10 @@ QCoro::Task<HttpResponseMessage> HttpClient::SendAsync(HttpRequestMessage messag
   co_await ResumeFromEventLoop();
 
   const QNetworkReply::NetworkError error = reply->error();
-  if (error == QNetworkReply::OperationCanceledError) {
+  // A reply given up on may end with an error of Qt's own before the queued abort reaches it (seen after a
+  // redirect: "Unknown error"); the reason it was given up on is what the caller needs to hear.
+  if (error == QNetworkReply::OperationCanceledError ||
+      (error != QNetworkReply::NoError && abandonment->reason != Abandonment::Reason::None)) {
     RetireManager();
     switch (abandonment->reason) {
       case Abandonment::Reason::TimedOut:
