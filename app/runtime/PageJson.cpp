@@ -1,10 +1,13 @@
 #include "app/runtime/PageJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/runtime/ViewNode.h"
+#include "common/crypto/SecretMemory.h"
 #include "common/crypto/StringExtensions.h"
 
 namespace Tavri::App::PasswordManager::Components {
@@ -268,6 +271,49 @@ class Reader {
 
 std::optional<json> ReadPageJson(QStringView text, int maxDepth) {
   return Reader(text, maxDepth).ReadWhole();
+}
+
+namespace {
+
+// The JSON library's output target, growing its text without leaving the old buffer unwiped.
+class WipingOutput : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  explicit WipingOutput(std::string& text) : text_(text) {}
+
+  void write_character(char c) override {
+    MakeRoom(1);
+    text_.push_back(c);
+  }
+
+  void write_characters(const char* s, std::size_t length) override {
+    MakeRoom(length);
+    text_.append(s, length);
+  }
+
+ private:
+  void MakeRoom(std::size_t more) {
+    if (text_.size() + more <= text_.capacity()) {
+      return;
+    }
+    std::string bigger;
+    bigger.reserve(std::max(2 * text_.capacity(), text_.size() + more));
+    bigger.append(text_);
+    Vorkel::Common::Crypto::SecretMemory::Wipe(text_);
+    text_.swap(bigger);
+  }
+
+  std::string& text_;
+};
+
+}  // namespace
+
+std::string WritePageJson(const json& value) {
+  std::string text;
+  text.reserve(4096);
+  nlohmann::detail::serializer<json> serializer(std::make_shared<WipingOutput>(text), ' ',
+                                                json::error_handler_t::replace);
+  serializer.dump(value, false, false, 0);
+  return text;
 }
 
 }  // namespace Tavri::App::PasswordManager::Components

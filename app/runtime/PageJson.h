@@ -2,6 +2,7 @@
 
 #include <QStringView>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -13,5 +14,10 @@ namespace Tavri::App::PasswordManager::Components {
 // (surrounded by white space at most), for a string holding a lone surrogate, and for arrays or objects
 // nested deeper than maxDepth.
 std::optional<nlohmann::json> ReadPageJson(QStringView text, int maxDepth);
+
+// Writes a value as compact JSON for the page, invalid UTF-8 replaced. A plain dump grows its text by
+// reallocation and frees each outgrown buffer with the text so far in it; here every outgrown buffer is
+// overwritten first, so the only copy left is the returned text, which the caller wipes.
+std::string WritePageJson(const nlohmann::json& value);
 
 }  // namespace Tavri::App::PasswordManager::Components

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,26 @@ TEST(PageJsonTest, NestingBeyondTheDepthIsRefused) {
   EXPECT_TRUE(Read(nested(kDepth)));
   EXPECT_FALSE(Read(nested(kDepth + 1)));
   EXPECT_FALSE(Read(u"{\"a\":" + nested(kDepth) + u"}"));
+}
+
+// The page reads what a plain dump would have sent, however often the text had to grow on the way.
+TEST(PageJsonTest, WritesWhatAPlainDumpWrites) {
+  const std::vector<std::pair<const char*, json>> cases = {
+      {"a number", 42},
+      {"an empty object", json::object()},
+      {"text needing escapes", "quote \" backslash \\ tab \t control \x01"},
+      {"text beyond ASCII", "\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x9c\x93 \xf0\x9f\x98\x80"},
+      {"invalid UTF-8, replaced", std::string("ok \xff\xfe end")},
+      {"a long text", std::string(100'000, 'x')},
+      {"a tree",
+       json{{"root", 1},
+            {"trees",
+             {{"2", {{"t", "div"}, {"p", {{"modelValue", "typed"}}}, {"c", json::array({"a", 2.5})}}}}},
+            {"removed", json::array()}}},
+  };
+  for (const auto& [what, value] : cases) {
+    EXPECT_EQ(WritePageJson(value), value.dump(-1, ' ', false, json::error_handler_t::replace)) << what;
+  }
 }
 
 }  // namespace

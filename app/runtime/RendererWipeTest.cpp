@@ -51,6 +51,8 @@ class Screen : public VorkelComponentBase {
     if (show == Show::Prop) root.Child(ViewNode("div").Prop("data-qr", std::string(kSecret)));
     if (show == Show::Text) root.Child(ViewNode("div").Child(std::string(kSecret)));
     if (show == Show::Child) root.Child(context.Child<Shown>("shown"));
+    // More of the screen after the secret, as a real screen has: the text sent grows past it.
+    root.Child(ViewNode("p").Child(std::string(4000, '.')));
     return root;
   }
 };

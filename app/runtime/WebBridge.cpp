@@ -33,7 +33,7 @@ WebBridge::WebBridge(QObject* parent) : QObject(parent) {}
 // A patch carries whatever the screen shows, secrets included: the copies made here to send it are
 // overwritten once it is sent.
 void WebBridge::SendPatch(const json& patchTree) {
-  std::string text = patchTree.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string text = WritePageJson(patchTree);
   QString message = QString::fromStdString(text);
   SecretMemory::Wipe(text);
   emit patch(message);
