@@ -1,7 +1,5 @@
 #include "app/dialogs/DialogService.h"
 
-#include <openssl/crypto.h>
-
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "app/dialogs/DialogProvider.h"
 #include "app/dialogs/MessageBox.h"
 #include "app/runtime/Renderer.h"
+#include "common/crypto/SecretMemory.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
@@ -52,7 +51,7 @@ QCoro::Task<std::shared_ptr<IDialogReference>> DialogService::ShowAsync(std::str
   // A dialog's parameters may carry a secret (the QR command text): the component keeps its own copy.
   for (auto& [name, value] : parameters) {
     if (auto* text = std::any_cast<std::string>(&value)) {
-      OPENSSL_cleanse(text->data(), text->size());
+      Vorkel::Common::Crypto::SecretMemory::Wipe(*text);
     }
   }
   if (auto* content = dynamic_cast<IDialogContent*>(component.get())) {

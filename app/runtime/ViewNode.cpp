@@ -1,16 +1,15 @@
 #include "app/runtime/ViewNode.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "common/crypto/SecretMemory.h"
 
 namespace Tavri::App::PasswordManager::Components {
 
 void WipeStrings(nlohmann::json& value) {
   if (value.is_string()) {
-    std::string& text = value.get_ref<std::string&>();
-    OPENSSL_cleanse(text.data(), text.size());
+    Vorkel::Common::Crypto::SecretMemory::Wipe(value.get_ref<std::string&>());
   } else if (value.is_structured()) {
     for (nlohmann::json& nested : value) {
       WipeStrings(nested);
@@ -20,7 +19,7 @@ void WipeStrings(nlohmann::json& value) {
 
 ViewNode::~ViewNode() {
   WipeStrings(props_);
-  OPENSSL_cleanse(text_.data(), text_.size());
+  Vorkel::Common::Crypto::SecretMemory::Wipe(text_);
 }
 
 ViewNode::ViewNode(std::string element) : element_(std::move(element)) {
